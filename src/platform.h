@@ -1,0 +1,67 @@
+// The one module that touches devices: the screen bitmap, the hardware
+// palette, mouse and keyboard, the window-close hook, display-switch
+// callbacks and the clock. Two backends: the device (Allegro's drivers and
+// a monotonic wall clock) and headless (a memory bitmap as the screen, a
+// palette array, virtual time; input comes from a script). Every other
+// module draws into Screen and reads input through these functions only.
+#pragma once
+
+#include <allegro.h>
+
+extern BITMAP *Screen;  // what every module draws into
+extern int ScreenW, ScreenH;
+
+// Settings chosen on the command line before start-up.
+struct PlatformSettings {
+  bool headless = false;    // memory screen, virtual clock
+  bool fullScreen = false;  // a window unless asked otherwise
+  bool scriptInput = false; // mouse and keys come from a script
+};
+extern PlatformSettings Platform;
+
+// Library start-up in the program's order (library, timer, keyboard, mouse,
+// close hook). Returns nullptr on success, else the message to show.
+const char *PlatformStartup(void (*closeHook)());
+bool PlatformIsHeadless();
+
+// Graphics mode: w x h, 8-bit. False on failure (PlatformError tells why).
+bool PlatformSetGfxMode(int w, int h);
+const char *PlatformError();
+void PlatformTextMode();
+void PlatformDisplaySwitchCallbacks(void (*in)(), void (*out)());
+
+// Palette: components 0..63 as Allegro keeps them.
+void PlatformSetPaletteRange(const RGB *pal, int from, int to);
+void PlatformGetPalette(RGB *pal);
+
+// Screen access brackets, needed by the device for direct drawing.
+void PlatformAcquireScreen();
+void PlatformReleaseScreen();
+
+// Input. PlatformPoll marks one poll point of the program (the main loop's
+// input poll and every pass of a press, drag or menu loop); a script
+// advances there.
+void PlatformPoll();
+int PlatformMouseX();
+int PlatformMouseY();
+int PlatformMouseB();
+void PlatformPositionMouse(int x, int y);
+bool PlatformKeyPressed();
+int PlatformReadKey();
+void PlatformClearKeyBuffer();
+
+// Clock: milliseconds of a monotonic clock (virtual when headless).
+int PlatformMilliseconds();
+void PlatformAdvanceVirtualClock(int ms);
+// Gives the processor away for a moment when a pass had nothing to do.
+void PlatformIdle();
+
+// Shows a fatal message to the user: a message box where there is a
+// display, and standard error always.
+void PlatformFatalMessage(const char *text);
+
+// The script's side of headless input.
+void PlatformSetVirtualMouse(int x, int y, int buttons);
+void PlatformPushKey(int key);
+// The hook PlatformPoll calls when input comes from a script.
+extern void (*PlatformPollHook)();

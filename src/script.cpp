@@ -1,0 +1,302 @@
+// Scripted runs. A script is read whole at start; its commands run at the
+// program's poll points, so every loop of the program (main loop, press and
+// drag loops, menus) sees the script's input exactly as it would see a
+// trainee's. Each poll is one 10 ms tick of the virtual clock when headless.
+#include "script.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "palette.h"
+#include "platform.h"
+#include "shell.h"
+#include "timing.h"
+
+namespace {
+constexpr int TICK_MS = 10;  // one poll of a headless run
+
+struct Script {
+  std::string file;
+  std::vector<std::string> lines;
+  int next = 0;           // index of the next line to run
+  int current = 0;        // 1-based number of the line running now
+  bool active = false;
+  int waitUntil = -1;     // virtual ms; polls idle until then
+  bool startPending = false;
+  char respirator = 0, language = 0;
+} S;
+
+std::vector<std::string> Split(const std::string &line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isspace((unsigned char)line[i])) i++;
+    if (i >= line.size() || line[i] == '#') break;
+    std::string w;
+    if (line[i] == '"') {
+      size_t end = line.find('"', i + 1);
+      if (end == std::string::npos) ScriptError("unterminated quote");
+      w = line.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      while (i < line.size() && !isspace((unsigned char)line[i])) w += line[i++];
+    }
+    words.push_back(w);
+  }
+  return words;
+}
+
+float ParseNumber(const std::string &s) {
+  char *end = nullptr;
+  float v = strtof(s.c_str(), &end);
+  if (s.empty() || *end) ScriptError("not a number: %s", s.c_str());
+  return v;
+}
+
+// ---------------------------------------------------------------- values
+float GetSimTime() { return SimTime(); }
+float GetRealTime() { return RealTime(); }
+float GetCycleTime() { return CycleTime(); }
+float GetBreathTime() { return BreathTime(); }
+float GetSimSpeed() { return SimSpeedFactor(); }
+float GetOperatingMode() { return (float)OperatingMode; }
+float GetMouseX() { return (float)MouseX; }
+float GetMouseY() { return (float)MouseY; }
+float GetBrightness() { return (float)Brightness; }
+float GetScreenW() { return (float)ScreenW; }
+float GetScreenH() { return (float)ScreenH; }
+float GetHoverElement() { return (float)HoverElement; }
+
+const ScriptValue Values[] = {
+    // shell
+    {"SimTime", GetSimTime},
+    {"RealTime", GetRealTime},
+    {"CycleTime", GetCycleTime},
+    {"BreathTime", GetBreathTime},
+    {"SimSpeed", GetSimSpeed},
+    {"OperatingMode", GetOperatingMode},
+    {"MouseX", GetMouseX},
+    {"MouseY", GetMouseY},
+    {"Brightness", GetBrightness},
+    {"ScreenW", GetScreenW},
+    {"ScreenH", GetScreenH},
+    {"HoverElement", GetHoverElement},
+    // patient
+};
+
+void Print(const std::string &name) {
+  if (name == "RespiratorCode" || name == "LanguageCode") {
+    printf("%s %c\n", name.c_str(), name[0] == 'R' ? RespiratorCode : LanguageCode);
+    return;
+  }
+  for (const ScriptValue &v : Values)
+    if (name == v.name) {
+      printf("%s %g\n", v.name, v.get());
+      return;
+    }
+  ScriptError("unknown name: %s", name.c_str());
+}
+
+void DumpScreen(const std::string &file) {
+  if (!Screen) ScriptError("no screen to dump yet");
+  PALETTE pal;
+  PlatformGetPalette(pal);
+  if (save_bitmap(file.c_str(), Screen, pal) != 0) ScriptError("could not write %s", file.c_str());
+}
+
+// ------------------------------------------------------------------ keys
+struct KeyName {
+  const char *name;
+  int scancode;
+  int ascii;  // character of the key without modifiers; 0 for none
+};
+const KeyName Keys[] = {
+    {"F1", KEY_F1, 0}, {"F2", KEY_F2, 0}, {"F3", KEY_F3, 0}, {"F4", KEY_F4, 0},
+    {"F5", KEY_F5, 0}, {"F6", KEY_F6, 0}, {"F7", KEY_F7, 0}, {"F8", KEY_F8, 0},
+    {"F9", KEY_F9, 0}, {"F10", KEY_F10, 0}, {"F11", KEY_F11, 0}, {"F12", KEY_F12, 0},
+    {"ESC", KEY_ESC, 27}, {"ENTER", KEY_ENTER, 13}, {"SPACE", KEY_SPACE, ' '},
+    {"TAB", KEY_TAB, 9}, {"BACKSPACE", KEY_BACKSPACE, 8}, {"INSERT", KEY_INSERT, 0},
+    {"DEL", KEY_DEL, 127}, {"HOME", KEY_HOME, 0}, {"END", KEY_END, 0},
+    {"PGUP", KEY_PGUP, 0}, {"PGDN", KEY_PGDN, 0}, {"LEFT", KEY_LEFT, 0},
+    {"RIGHT", KEY_RIGHT, 0}, {"UP", KEY_UP, 0}, {"DOWN", KEY_DOWN, 0},
+    {"MINUS", KEY_MINUS, '-'}, {"EQUALS", KEY_EQUALS, '='}, {"PLUS_PAD", KEY_PLUS_PAD, '+'},
+    {"MINUS_PAD", KEY_MINUS_PAD, '-'}, {"ASTERISK", KEY_ASTERISK, '*'},
+    {"SLASH", KEY_SLASH, '/'}, {"STOP", KEY_STOP, '.'}, {"COMMA", KEY_COMMA, ','},
+    {"ENTER_PAD", KEY_ENTER_PAD, 13},
+};
+
+// Key codes as readkey delivers them: scan code * 256 + character. Alt
+// combinations deliver no character, control ones the control code.
+int KeyCode(const std::string &spec) {
+  std::string name = spec;
+  bool alt = false, ctrl = false, shift = false;
+  for (;;) {
+    size_t plus = name.find('+');
+    if (plus == std::string::npos || plus == 0 || plus + 1 >= name.size()) break;
+    std::string mod = name.substr(0, plus);
+    for (char &c : mod) c = (char)tolower((unsigned char)c);
+    if (mod == "alt") alt = true;
+    else if (mod == "ctrl") ctrl = true;
+    else if (mod == "shift") shift = true;
+    else break;
+    name = name.substr(plus + 1);
+  }
+  int scancode = 0, ascii = 0;
+  if (name.size() == 1) {
+    char c = name[0];
+    if (isalpha((unsigned char)c)) {
+      scancode = KEY_A + (tolower((unsigned char)c) - 'a');
+      ascii = shift || isupper((unsigned char)c) ? toupper((unsigned char)c) : c;
+    } else if (isdigit((unsigned char)c)) {
+      scancode = KEY_0 + (c - '0');
+      ascii = c;
+    } else {
+      scancode = KEY_SPACE;  // punctuation: the character matters, not the key
+      ascii = (unsigned char)c;
+    }
+  } else {
+    std::string upper = name;
+    for (char &c : upper) c = (char)toupper((unsigned char)c);
+    for (const KeyName &k : Keys)
+      if (upper == k.name) {
+        scancode = k.scancode;
+        ascii = k.ascii;
+      }
+    if (!scancode) ScriptError("unknown key: %s", spec.c_str());
+  }
+  if (alt) ascii = 0;
+  else if (ctrl && isalpha(ascii)) ascii = tolower(ascii) - 'a' + 1;
+  return scancode << 8 | (ascii & 0xFF);
+}
+
+// ------------------------------------------------------------- commands
+// Runs one line. Returns true when the command used up this poll (input
+// was given to the program, or a wait began).
+bool RunLine(const std::vector<std::string> &w) {
+  const std::string &cmd = w[0];
+  auto need = [&](size_t n) {
+    if (w.size() < n + 1) ScriptError("%s needs %zu argument(s)", cmd.c_str(), n);
+  };
+  if (cmd == "start") {
+    need(2);
+    char r = w[1][0], l = w[2][0];
+    if (w[1].size() != 1 || !strchr("39e", r)) ScriptError("unknown ventilator: %s", w[1].c_str());
+    if (w[2].size() != 1 || !strchr("eg", l)) ScriptError("unknown language: %s", w[2].c_str());
+    S.respirator = r;
+    S.language = l;
+    S.startPending = true;
+    return true;
+  }
+  if (cmd == "wait") {
+    need(1);
+    float seconds = ParseNumber(w[1]);
+    if (seconds < 0) ScriptError("negative wait");
+    S.waitUntil = PlatformMilliseconds() + (int)(seconds * 1000.0f + 0.5f);
+    return true;
+  }
+  if (cmd == "key") {
+    need(1);
+    for (size_t i = 1; i < w.size(); i++) PlatformPushKey(KeyCode(w[i]));
+    return true;
+  }
+  if (cmd == "print") {
+    need(1);
+    for (size_t i = 1; i < w.size(); i++) Print(w[i]);
+    fflush(stdout);
+    return false;
+  }
+  if (cmd == "dump-screen") {
+    need(1);
+    DumpScreen(w[1]);
+    return false;
+  }
+  if (cmd == "quit") {
+    fflush(stdout);
+    exit(0);
+  }
+  ScriptError("unknown command: %s", cmd.c_str());
+}
+
+// Runs lines until one uses up the poll or the script ends.
+void RunUntilInput() {
+  while (S.next < (int)S.lines.size()) {
+    S.current = S.next + 1;
+    std::vector<std::string> words = Split(S.lines[S.next++]);
+    if (words.empty()) continue;
+    if (RunLine(words)) return;
+  }
+  // The end of a script ends the program as a closed window would.
+  fflush(stdout);
+  exit(0);
+}
+}  // namespace
+
+void ScriptError(const char *format, ...) {
+  char message[512];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  fprintf(stderr, "%s line %i: %s\n", S.file.c_str(), S.current, message);
+  fflush(stdout);
+  exit(2);
+}
+
+bool ScriptOpen(const char *file) {
+  FILE *f = fopen(file, "rb");
+  if (!f) {
+    fprintf(stderr, "cannot open script %s\n", file);
+    return false;
+  }
+  S.file = file;
+  S.lines.clear();
+  char buf[1024];
+  std::string line;
+  while (fgets(buf, sizeof buf, f)) {
+    line += buf;
+    if (!line.empty() && line.back() == '\n') {
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      S.lines.push_back(line);
+      line.clear();
+    }
+  }
+  if (!line.empty()) S.lines.push_back(line);
+  fclose(f);
+  S.active = true;
+  PlatformPollHook = ScriptPoll;
+  return true;
+}
+
+bool ScriptActive() { return S.active; }
+
+bool ScriptAwaitStart(char *respirator, char *language) {
+  S.waitUntil = -1;
+  while (!S.startPending) {
+    if (S.next >= (int)S.lines.size()) return false;
+    S.current = S.next + 1;
+    std::vector<std::string> words = Split(S.lines[S.next++]);
+    if (words.empty()) continue;
+    const std::string &cmd = words[0];
+    if (cmd != "start" && cmd != "print" && cmd != "quit")
+      ScriptError("%s needs a running ventilator: start one first", cmd.c_str());
+    RunLine(words);
+  }
+  S.startPending = false;
+  *respirator = S.respirator;
+  *language = S.language;
+  return true;
+}
+
+void ScriptPoll() {
+  if (PlatformIsHeadless()) PlatformAdvanceVirtualClock(TICK_MS);
+  if (S.startPending) return;  // a run is being left for another
+  if (S.waitUntil >= 0 && PlatformMilliseconds() < S.waitUntil) return;
+  S.waitUntil = -1;
+  RunUntilInput();
+  if (S.startPending) SwitchRespirator(1);
+}

@@ -1,0 +1,86 @@
+// Value array, fatal errors and small utilities.
+#include "util.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform.h"
+
+ValueArray::ValueArray(int rows_, int columns_)
+    : rows(rows_), columns(columns_), currentRow(0), currentOffset(0),
+      size(rows_ * columns_), data(new float[rows_ * columns_]) {}
+
+ValueArray::~ValueArray() { delete[] data; }
+
+void ValueArray::Clear() {
+  for (int i = 0; i < size; i++) data[i] = 0.0f;
+}
+
+void ValueArray::NextRow() {
+  currentRow = (currentRow + 1) % rows;
+  currentOffset = currentRow * columns;
+}
+
+void FatalError(const char *format, ...) {
+  char message[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  char shown[1100];
+  snprintf(shown, sizeof shown, "\n\n!!! %s !!!\n\n", message);
+  PlatformTextMode();
+  PlatformFatalMessage(shown);
+  exit(1);
+}
+
+float FloatRemainder(float a, float b) {
+  if (b == 0.0f) return 0.0f;
+  return a - b * std::trunc(a / b);
+}
+
+// Bit strings are stored most significant bit first: bit i is bit
+// 7 - (i mod 8) of byte i / 8.
+void SetBit(unsigned char *bits, int i) { bits[i / 8] |= (unsigned char)(0x80 >> (i % 8)); }
+void ClearBit(unsigned char *bits, int i) { bits[i / 8] &= (unsigned char)~(0x80 >> (i % 8)); }
+int TestBit(const unsigned char *bits, int i) { return (bits[i / 8] >> (7 - i % 8)) & 1; }
+
+void AssignBit(unsigned char *bits, int i, int on) {
+  if (on) SetBit(bits, i);
+  else ClearBit(bits, i);
+}
+
+int IndexOfChar(const char *text, int c) {
+  for (int i = 0; text[i]; i++)
+    if ((unsigned char)text[i] == (unsigned char)c) return i;
+  return -1;
+}
+
+float Clamp(float x, float lo, float hi) {
+  if (x < lo) return lo;
+  if (x > hi) return hi;
+  return x;
+}
+
+float Ratio(float a, float b) {
+  if (a == 0.0f || b == 0.0f) return 0.0f;
+  return b < a ? a / b : b / a;
+}
+
+const char *RepeatChar(int c, int n) {
+  static char buffer[1024];
+  if (n > 1023) n = 1023;
+  if (n < 0) n = 0;
+  FillChars(buffer, c, n);
+  return buffer;
+}
+
+void FillChars(char *buffer, int c, int n) {
+  memset(buffer, c, n > 0 ? n : 0);
+  buffer[n > 0 ? n : 0] = 0;
+}
+
+int ClockCentiseconds(int offset) { return PlatformMilliseconds() / 10 - offset; }

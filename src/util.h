@@ -1,0 +1,45 @@
+// Small shared pieces: the ring of float rows the simulation records into,
+// the fatal-error exit, and bit, remainder, clamp, ratio and string helpers.
+#pragma once
+
+// A two-dimensional array of floats used as a ring of rows. The oldest row
+// is the one after CurrentRow(). Indices are not checked: callers keep
+// column < columns and row < rows.
+struct ValueArray {
+  int rows;
+  int columns;
+  int currentRow;
+  int currentOffset;  // currentRow * columns
+  int size;           // rows * columns
+  float *data;
+
+  ValueArray(int rows, int columns);
+  ~ValueArray();
+  ValueArray(const ValueArray &) = delete;
+  ValueArray &operator=(const ValueArray &) = delete;
+
+  void Clear();
+  void NextRow();
+  void Set(int column, float value) { data[currentOffset + column] = value; }
+  float GetCurrent(int column) const { return data[currentOffset + column]; }
+  float Get(int row, int column) const { return data[row * columns + column]; }
+  int CurrentRow() const { return currentRow; }
+  int Rows() const { return rows; }
+};
+
+// Formats the message, leaves graphics mode, shows "\n\n!!! msg !!!\n\n" to
+// the user (message box and standard error) and ends with exit code 1.
+[[noreturn]] void FatalError(const char *format, ...)
+    __attribute__((format(printf, 1, 2)));
+
+float FloatRemainder(float a, float b);
+void SetBit(unsigned char *bits, int i);
+void ClearBit(unsigned char *bits, int i);
+int TestBit(const unsigned char *bits, int i);
+void AssignBit(unsigned char *bits, int i, int on);
+int IndexOfChar(const char *text, int c);
+float Clamp(float x, float lo, float hi);
+float Ratio(float a, float b);
+const char *RepeatChar(int c, int n);
+void FillChars(char *buffer, int c, int n);
+int ClockCentiseconds(int offset);

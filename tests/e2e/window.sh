@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The real program in a real window under Xvfb: a scripted run that starts
+# a ventilator, runs two seconds of wall time and dumps the screen; then the
+# processor use of the idle main loop over a few seconds (a busy-polling
+# loop would use a whole core).
+set -euo pipefail
+pulmo="$(realpath "$1")"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+cat > window.pls <<'SCRIPT'
+start 9 e
+wait 2
+print SimTime ScreenW ScreenH
+dump-screen window.pcx
+quit
+SCRIPT
+
+out="$(xvfb-run -a -s '-screen 0 1024x768x24' "$pulmo" --script window.pls)"
+echo "$out" | grep -q '^ScreenW 800$' || { echo "window run: unexpected output: $out"; exit 1; }
+sim="$(echo "$out" | awk '/^SimTime/ {print $2}')"
+awk -v s="$sim" 'BEGIN { exit !(s > 1.5 && s < 2.6) }' || { echo "window run: SimTime $sim after 2 s"; exit 1; }
+[ -s window.pcx ] || { echo "window run: no screen dump"; exit 1; }
+
+# Idle processor use: run the plain program for 4 s and read its CPU time.
+seconds=4
+xvfb-run -a -s '-screen 0 1024x768x24' bash -c "
+  '$pulmo' & pid=\$!
+  sleep $seconds
+  ticks=\$(awk '{print \$14 + \$15}' /proc/\$pid/stat)
+  kill \$pid
+  echo \$ticks > ticks
+" || true
+ticks="$(cat ticks)"
+hz="$(getconf CLK_TCK)"
+percent=$(( ticks * 100 / (hz * seconds) ))
+echo "window run: idle main loop used ${percent}% of one core"
+[ "$percent" -lt 25 ] || { echo "window run: the idle main loop busy-polls"; exit 1; }
+echo "window run: ok"

@@ -1,0 +1,157 @@
+// Resource objects, palette slots and tint levels, text streams, raw fonts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "palette.h"
+#include "platform.h"
+#include "rawfont.h"
+#include "resources.h"
+#include "textobj.h"
+
+namespace {
+const std::string Fixture = std::string(PULMO_SOURCE_DIR) + "/tests/fixtures/res-shell";
+
+void OpenText(const char *text) {
+  OpenTextBytes((const unsigned char *)text, (int)strlen(text));
+}
+
+void FillBasicSlot(int slot, int r, int g, int b) {
+  for (int i = 0; i < 256; i++) {
+    PaletteSlots[slot].r[i] = (unsigned char)r;
+    PaletteSlots[slot].g[i] = (unsigned char)g;
+    PaletteSlots[slot].b[i] = (unsigned char)b;
+  }
+}
+}  // namespace
+
+TEST(ResourceNames, FollowTheFileNames) {
+  char name[32];
+  struct Case { const char *file, *name; };
+  for (Case c : {Case{"txt/e.lan", "E_LAN"}, Case{"pcx/9.pcx", "9_PCX"},
+                 Case{"/x/res/pel/eg.pel", "EG_PEL"}, Case{"fnt/ev06x09n.fnt", "EV06X09N_FNT"}}) {
+    ResourceNameOfFile(c.file, name, sizeof name);
+    EXPECT_STREQ(name, c.name);
+  }
+  ResourceNameOfFile("averyveryverylongname.txt", name, 8);
+  EXPECT_STREQ(name, "AVERYVE");  // cut, never past the buffer
+}
+
+TEST(ResourceTree, ObjectsByNameAndClearFailures) {
+  Platform.headless = true;
+  ASSERT_TRUE(LoadResources(Fixture.c_str()));
+  int size = 0;
+  const unsigned char *text = ResourceData("TWO_TXT", &size);
+  EXPECT_EQ(std::string((const char *)text, size), "one\r\ntwo\r\n");
+  EXPECT_TRUE(ResourceExists("SHORT_PAL"));
+  EXPECT_FALSE(ResourceExists("NONE_TXT"));
+  EXPECT_EXIT(ResourceData("NONE_TXT", &size), testing::ExitedWithCode(1),
+              "resource object NONE_TXT is missing");
+  EXPECT_EXIT(LoadPaletteSlice("SHORT_PAL", 0), testing::ExitedWithCode(1),
+              "palette object SHORT_PAL is malformed");
+  EXPECT_EXIT(ResourceBitmap("TWO_TXT"), testing::ExitedWithCode(1), "TWO_TXT is not a picture");
+  FreeResources();
+}
+
+TEST(Palette, TintLevels) {
+  Platform.headless = true;
+  FillBasicSlot(0, 230, 100, 0);
+  struct Case { int level, red; };
+  for (Case c : {Case{0, 230}, Case{1, 195}, Case{2, 161}, Case{3, 255}, Case{4, 239}, Case{8, 253}}) {
+    Brightness = c.level;
+    EXPECT_EQ(ColourComponent(7, 0, 0), c.red) << "level " << c.level;
+  }
+  Brightness = 0;
+}
+
+TEST(Palette, GreyLevelsKeepFramesDarkAndBackgroundsLight) {
+  Platform.headless = true;
+  FillBasicSlot(0, 200, 40, 40);
+  Brightness = 10;
+  SetPaletteColour(2, 0, 2);
+  EXPECT_EQ(PaletteCopy[2][0], 0);
+  SetPaletteColour(20, 0, 20);  // luminance (30 r + 59 g + 11 b) / 100 = 88
+  EXPECT_EQ(PaletteCopy[20][0], 88 / 4);
+  EXPECT_EQ(PaletteCopy[20][2], 88 / 4);
+  Brightness = 11;
+  ApplyPalette(0, 32);
+  EXPECT_EQ(PaletteCopy[1][0], 0);   // background becomes black
+  EXPECT_EQ(PaletteCopy[2][1], 63);  // frames become white
+  Brightness = 0;
+}
+
+TEST(Palette, ColourRangesComeFromTheirSlots) {
+  Platform.headless = true;
+  FillBasicSlot(SLOT_BASIC, 1, 1, 1);
+  FillBasicSlot(SLOT_ALTERNATIVE, 2, 2, 2);
+  FillBasicSlot(SLOT_VENTILATOR, 3, 3, 3);
+  FillBasicSlot(SLOT_PICTURES + 1, 4, 4, 4);
+  CurrentPicturePalette = 1;
+  Brightness = 0;
+  EXPECT_EQ(ColourComponent(12, SLOT_BASIC, 0), 1);
+  EXPECT_EQ(ColourComponent(12, SLOT_ALTERNATIVE, 0), 2);
+  EXPECT_EQ(ColourComponent(40, SLOT_ALTERNATIVE, 0), 4);
+  EXPECT_EQ(ColourComponent(200, SLOT_ALTERNATIVE, 0), 3);
+  CurrentPicturePalette = 0;
+}
+
+TEST(TextStream, ReadLine) {
+  char buf[16];
+  OpenText("ab\r\ncd");
+  EXPECT_EQ(ReadLine(buf, sizeof buf), 2);
+  EXPECT_STREQ(buf, "ab");
+  EXPECT_EQ(ReadLine(buf, sizeof buf), 2);  // last line without a line feed
+  EXPECT_STREQ(buf, "cd");
+  EXPECT_EQ(ReadLine(buf, sizeof buf), -1);
+  EXPECT_STREQ(buf, "cd");  // left unchanged at the end
+
+  OpenText("abcdefgh\n");
+  EXPECT_EQ(ReadLine(buf, 4), 3);  // cut at n - 1 bytes, the rest follows
+  EXPECT_STREQ(buf, "abc");
+  EXPECT_EQ(ReadLine(buf, 4), 3);
+  EXPECT_STREQ(buf, "def");
+
+  OpenText("a\r\r\rb\n");
+  EXPECT_EQ(ReadLine(buf, 4), 1);  // carriage returns count against the limit
+  EXPECT_STREQ(buf, "a");
+
+  OpenText("x");
+  EXPECT_EQ(ReadByte(), 'x');
+  EXPECT_TRUE(AtEnd());
+  UnreadByte();
+  EXPECT_EQ(Position(), 0);
+  UnreadByte();
+  EXPECT_EQ(Position(), 0);
+}
+
+TEST(TextStream, ReadDataLineMarksSectionEnds) {
+  char buf[32];
+  OpenText("# head\r\n#\r\nfirst\r\nsecond\r\n   \r\n\r\n# section\r\nthird\r\n");
+  EXPECT_EQ(ReadDataLine(buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "first");
+  EXPECT_EQ(ReadDataLine(buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "second");
+  EXPECT_EQ(ReadDataLine(buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "third");
+  EXPECT_EQ(ReadDataLine(buf, sizeof buf), -1);
+}
+
+TEST(RawFonts, MalformedFontsAreRefused) {
+  static unsigned char font[258 + 256 * 5 * 1];
+  memset(font, 0, sizeof font);
+  font[0] = 164;  // 4 pixels wide
+  font[1] = 5;
+  font[2 + 'A'] = 3;
+  RawFont f;
+  const char *reason = "";
+  ASSERT_TRUE(ParseRawFont(font, sizeof font, f, &reason));
+  EXPECT_EQ(f.cellWidth, 4);
+  EXPECT_EQ(f.bytesPerRow, 1);
+  EXPECT_EQ(GlyphWidth(f, 'A'), 3);
+  EXPECT_EQ(GlyphWidth(f, 255), 4);  // code 255 advances a whole cell
+  EXPECT_FALSE(ParseRawFont(font, sizeof font - 1, f, &reason));  // glyphs cut short
+  EXPECT_FALSE(ParseRawFont(font, 100, f, &reason));
+  font[0] = 100;
+  EXPECT_FALSE(ParseRawFont(font, sizeof font, f, &reason));
+}

@@ -1,0 +1,120 @@
+// Clocks and pacing, on the virtual clock: no test here sleeps.
+#include <gtest/gtest.h>
+
+#include "platform.h"
+#include "timing.h"
+
+namespace {
+class Timing : public testing::Test {
+ protected:
+  void SetUp() override {
+    Platform.headless = true;
+    TimingInit();
+  }
+  void Advance(int ms) { PlatformAdvanceVirtualClock(ms); }
+  // Asks for steps like the simulation does once per frame.
+  int DueSteps(float dt) {
+    int n = 0;
+    while (SimStepDue(dt)) n++;
+    return n;
+  }
+  // Runs frames of 10 ms for the given real time, counting steps.
+  int RunFrames(int ms, float dt) {
+    int n = 0;
+    for (int t = 0; t < ms; t += 10) {
+      Advance(10);
+      n += DueSteps(dt);
+    }
+    return n;
+  }
+};
+}  // namespace
+
+TEST_F(Timing, RealTimeHasHundredthResolution) {
+  Advance(3);
+  float a = ProgramSeconds();
+  Advance(5);
+  EXPECT_EQ(ProgramSeconds(), a);  // still within the same hundredth
+  Advance(2);
+  EXPECT_FLOAT_EQ(ProgramSeconds() - a, 0.01f);
+}
+
+TEST_F(Timing, PacesStepsToRealTimeAndSpeed) {
+  const float dt = 1.0f / 120;
+  SetSimSpeed(1.4f);
+  int steps = RunFrames(10000, dt);
+  EXPECT_NEAR(steps / 10.0, 168, 1.0);  // 1.4 x 120 steps per real second
+  EXPECT_NEAR(SimTime(), 14.0f, 0.02f);
+}
+
+TEST_F(Timing, StallDropsLostTimeAndCatchesUpOnlyAFifthOfASecond) {
+  const float dt = 1.0f / 120;
+  SetSimSpeed(1.4f);
+  RunFrames(2000, dt);
+  float before = SimTime();
+  Advance(5000);  // the program was held up for 5 s
+  EXPECT_FALSE(SimStepDue(dt));
+  EXPECT_EQ(SimTime(), before);  // no jump
+  // The next frame catches up 0.2 simulated seconds: 24 steps, plus the
+  // frame's own 10 ms of paced time.
+  Advance(10);
+  int catchUp = DueSteps(dt);
+  EXPECT_NEAR(catchUp, 24 + 1.4 * 1.2, 1.5);
+  // Then pacing is normal again.
+  EXPECT_NEAR(RunFrames(1000, dt), 168, 2);
+}
+
+TEST_F(Timing, SpeedChangeKeepsTheStepsAlreadyDue) {
+  const float dt = 1.0f / 120;
+  SetSimSpeed(1.4f);
+  RunFrames(1000, dt);
+  Advance(100);  // 0.14 simulated s are now due at speed 1.4
+  SetSimSpeed(0.7f);
+  EXPECT_NEAR(DueSteps(dt), 0.14f * 120, 1.0);
+}
+
+TEST_F(Timing, PauseLeavesTheLagUnchanged) {
+  const float dt = 1.0f / 120;
+  RunFrames(1000, dt);
+  PauseBegin();
+  Advance(10000);  // ten seconds of blocking work
+  PauseEnd();
+  EXPECT_EQ(DueSteps(dt), 0);
+  Advance(10);
+  EXPECT_LE(DueSteps(dt), 2);  // only the next frame's own steps
+}
+
+TEST_F(Timing, ResetKeepsSimTimeAndRestartsTheCycleAndBreathClocks) {
+  const float dt = 1.0f / 120;
+  RunFrames(3000, dt);
+  CycleUpdate();
+  float sim = SimTime();
+  ASSERT_GT(CycleTime(), 2.5f);
+  SimClockReset();
+  EXPECT_EQ(SimTime(), sim);
+  EXPECT_EQ(CycleTime(), 0.0f);
+  EXPECT_EQ(BreathTime(), 0.0f);
+  CycleRestart(0.5f);
+  EXPECT_FLOAT_EQ(CycleTime(), 0.5f);
+}
+
+TEST_F(Timing, OvershootOfTheLastStepIsKeptSoSlowSpeedsStaySlow) {
+  const float dt = 1.0f / 120;
+  SetSimSpeed(0.1f);  // one step is due every 83 ms of real time
+  EXPECT_NEAR(RunFrames(10000, dt), 120, 1);
+  EXPECT_NEAR(SimTime(), 1.0f, 0.01f);
+}
+
+TEST_F(Timing, FarAheadAfterAResetRebasesWithoutWaiting) {
+  const float dt = 1.0f / 120;
+  RunFrames(5000, dt);
+  SimClockReset();  // real time restarts at 0, SimTime stays at 5 s
+  Advance(10);
+  EXPECT_EQ(DueSteps(dt), 2);  // no 5 s wait for the target to catch up
+}
+
+TEST(TimingDeathTest, ZeroSpeedIsAnInternalError) {
+  Platform.headless = true;
+  TimingInit();
+  EXPECT_EXIT(SetSimSpeed(0.0f), testing::ExitedWithCode(1), "Internal Error in src/timing line 46");
+}
