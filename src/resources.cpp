@@ -2,6 +2,7 @@
 #include "resources.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -104,8 +105,11 @@ bool LoadFromTree(const char *dir) {
     while (dirent *e = readdir(d)) {
       if (e->d_name[0] == '.' || strcasecmp(e->d_name, "README") == 0) continue;
       std::string file = path + "/" + e->d_name;
+      struct stat st;
+      if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
       char name[256];
       ResourceNameOfFile(e->d_name, name, sizeof name);
+      if (Find(name)) FatalError("resource object %s: two files give this name (%s)", name, file.c_str());
       Object o;
       o.name = name;
       if (EndsWith(file, ".pcx")) {
