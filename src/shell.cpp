@@ -7,10 +7,19 @@
 
 #include <cstdlib>
 
+#include "elements.h"
+#include "lung.h"
+#include "measure.h"
+#include "mouse.h"
 #include "palette.h"
+#include "panel.h"
 #include "platform.h"
 #include "resources.h"
 #include "script.h"
+#include "servo900.h"
+#include "simstep.h"
+#include "sprache.h"
+#include "textout.h"
 #include "timing.h"
 #include "util.h"
 
@@ -73,16 +82,57 @@ void PollModes() {
 
 void DoFrame() {
   if (RespiratorHooks.UpdateFrame) RespiratorHooks.UpdateFrame();
+  RunDueSteps();
 }
 
+namespace {
+// The five slots of each ventilator model, by RespiratorCode.
+struct VentilatorHooks {
+  char code;
+  float (*GetSetting)(int index);
+  void (*ResetRespirator)();
+  void (*UpdateFrame)();
+  void (*AfterEvents)();
+  void (*RespiratorStep)();
+};
+const VentilatorHooks VentilatorTable[] = {
+    // ventilators
+    {'9', servo900::GetSetting, servo900::ResetRespirator, servo900::UpdateFrame,
+     servo900::AfterEvents, servo900::RespiratorStep},  // Servo Ventilator 900C
+};
+
+void FillHooks() {
+  for (const VentilatorHooks &v : VentilatorTable)
+    if (v.code == RespiratorCode) {
+      RespiratorHooks.GetSetting = v.GetSetting;
+      RespiratorHooks.ResetRespirator = v.ResetRespirator;
+      RespiratorHooks.UpdateFrame = v.UpdateFrame;
+      RespiratorHooks.AfterEvents = v.AfterEvents;
+      RespiratorHooks.RespiratorStep = v.RespiratorStep;
+    }
+  RespiratorHooks.LungStep = LungStep;
+  RespiratorHooks.LungCoefficients = LungCoefficients;
+  RespiratorHooks.LungReset = LungReset;
+}
+}  // namespace
+
 void Initialize() {
+  InitLungModel();
+  if (!CurveSamples) CurveSamples = new ValueArray(SAMPLE_ROWS, SAMPLE_COLUMNS);
+  CurveSamples->Clear();
   OperatingMode = 2;
+  FillHooks();
+  SelectUiFont();
+  DeriveLungModel();
 }
 
 void Reset(int mode) {
   OperatingMode = mode;
   SimClockReset();
+  ResetElements();
+  RestoreParameterDefaults();
   if (RespiratorHooks.LungReset) RespiratorHooks.LungReset();
+  MeasurementReset(1.0f / GetParameterValue(ParSamplingFrequency));
   if (RespiratorHooks.ResetRespirator) RespiratorHooks.ResetRespirator();
   Brightness = 0;
   ApplyPalette(0, 256);
@@ -93,12 +143,28 @@ void Reset(int mode) {
 }
 
 void SwitchRespirator(int n) {
+  if (n == 1) {
+    if (CursorShown()) HideCursor();
+    UnConfScreen();
+  }
   LeaveRequest = n;
 }
 
 bool MainLoopPass() {
   DoFrame();
   PollModes();
+  DeriveLungModel();
+  if (EventFlags & EV_MOVE) {
+    if (CursorShown()) HideCursor();
+    HoverElement = ElementUnderMouse();
+    ShowCursor(MouseX, MouseY);
+  }
+  if (EventFlags & EV_LEFT_DOWN) {
+    SetPaletteColour(12, SLOT_ALTERNATIVE, 12);  // the info line shows the press
+    ActivateElement(HoverElement);
+    DeriveLungModel();
+    SetPaletteColour(12, SLOT_BASIC, 12);
+  }
   if (RespiratorHooks.AfterEvents) RespiratorHooks.AfterEvents();
   if (!EventFlags) PlatformIdle();
   return LeaveRequest != 1;
@@ -109,7 +175,10 @@ namespace {
 // is asked. Called from the library's own thread, so no cleanup runs.
 void CloseHook() { _exit(0); }
 
+// Back from another window or console: everything is drawn again.
 void SwitchIn() {
+  DrawScreen();
+  ResetElements();
 }
 void SwitchOut() {}
 
@@ -139,9 +208,12 @@ int RunProgram(const char *resourceDir) {
     if (!ChooseRun()) return 0;
     DeveloperMode = getenv("PULMO_PROG") != nullptr;
     TimingInit();
-    if (!PlatformSetGfxMode(800, 600))
-      FatalError("Could not switch to Graphics Mode\n%s\n", PlatformError());
+    LoadLanguage();
+    ConfScreen();
     Initialize();
+    DrawScreen();
+    SetCursorShape(StyleTable[STYLE_HAND].frames[0], StyleTable[STYLE_HAND].hotX[0],
+                   StyleTable[STYLE_HAND].hotY[0]);
     Reset(2);
     PlatformDisplaySwitchCallbacks(SwitchIn, SwitchOut);
     while (MainLoopPass()) {

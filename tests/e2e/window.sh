@@ -12,15 +12,15 @@ cd "$work"
 cat > window.pls <<'SCRIPT'
 start 9 e
 wait 2
-print SimTime ScreenW ScreenH
+print RealTime ScreenW ScreenH
 dump-screen window.pcx
 quit
 SCRIPT
 
 out="$(xvfb-run -a -s '-screen 0 1024x768x24' "$pulmo" --script window.pls)"
 echo "$out" | grep -q '^ScreenW 800$' || { echo "window run: unexpected output: $out"; exit 1; }
-sim="$(echo "$out" | awk '/^SimTime/ {print $2}')"
-awk -v s="$sim" 'BEGIN { exit !(s > 1.5 && s < 2.6) }' || { echo "window run: SimTime $sim after 2 s"; exit 1; }
+sim="$(echo "$out" | awk '/^RealTime/ {print $2}')"
+awk -v s="$sim" 'BEGIN { exit !(s > 1.5 && s < 2.6) }' || { echo "window run: RealTime $sim after 2 s of wall time"; exit 1; }
 [ -s window.pcx ] || { echo "window run: no screen dump"; exit 1; }
 
 # Idle processor use: run the plain program for 4 s and read its CPU time.
