@@ -1,0 +1,35 @@
+// The program's own mouse cursor (drawn with a save-under, hidden around
+// every drawing that touches it), the hit test that finds the element under
+// the mouse, and what a left-button press does to an element: keys,
+// switches, knobs turned by dragging, named commands and teaching-text links.
+#pragma once
+
+#include <allegro.h>
+
+// Cursor shape: a sprite (colour 0 transparent) and its hot spot, px.
+void SetCursorShape(BITMAP *sprite, int hotX, int hotY);
+void ShowCursor(int x, int y);
+void HideCursor();
+bool CursorShown();
+// Hides the cursor while something is drawn into b (or into the screen
+// rectangle x, y, w, h) when the two overlap, edges included. Hides nest:
+// each call is ended by one EndCursorHide, and the cursor comes back when
+// the outermost hide ends.
+void HideCursorOver(BITMAP *b);
+void HideCursorOverRect(int x, int y, int w, int h);
+void EndCursorHide();
+
+// The element the hit test finds at screen point (x, y): the last one in
+// table order whose area holds it; -1 for none.
+int ElementAt(int x, int y);
+// Element under (MouseX, MouseY), -1 for none; sets the cursor shape for the
+// region and the highlight colours 5 and 6.
+int ElementUnderMouse();
+// A left-button press on element e; returns after the button was released.
+void ActivateElement(int e);
+
+// Where clicks go that the panel does not handle itself: the command
+// handler (RunNamedCommand, RunCommand). Tests put their own here; a null
+// slot ignores the click.
+extern void (*RunNamedCommandHook)(const char *name);  // command or text page of a name
+extern void (*RunCommandHook)(int command);            // a command by language line

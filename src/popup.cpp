@@ -1,0 +1,179 @@
+// Popup menus: a box at the mouse position over the saved screen, driven by
+// the input poll until the trainee chooses or cancels.
+#include "popup.h"
+
+#include <cstring>
+
+#include "mouse.h"
+#include "platform.h"
+#include "shell.h"
+#include "textout.h"
+#include "timing.h"
+#include "util.h"
+
+namespace {
+// Palette entries of the menu.
+constexpr int COLOUR_BOX = 31;       // background
+constexpr int COLOUR_FRAME = 24;     // frame, separators, entry text
+constexpr int COLOUR_HIGHLIGHT = 8;  // text of the highlighted entry, on 24
+constexpr int COLOUR_TITLE = 11;     // title text, on 24
+
+constexpr int MARK_RADIO = 175;   // '»' before a chosen radio entry
+constexpr int MARK_SWITCH = 251;  // '√' before a switched-on entry
+constexpr int CANCEL = '|';
+
+// The mouse is held at this point; its vertical movement away from it
+// moves the highlight, one entry per 14 px.
+constexpr int PARK_X = 10, PARK_Y = 100;
+constexpr int PITCH_PX = 14;
+
+int KeyCodeOf(int c) { return c * 257 - 24576; }
+
+struct Menu {
+  const char *const *labels;
+  const char *hotKeys;
+  const char *kinds;
+  const int *states;
+  int n;
+  int rowPitch;  // px
+  int markRoom;  // px before the labels for the marks
+  int w, h;
+  BITMAP *box;
+};
+
+void Text(const Menu &m, int x, int y, int fg, int bg, int spaceGap, const char *format, int c) {
+  TextOutAligned(m.box, UiFont, x, y, fg, bg, 'p', 'l', 'o', 0, spaceGap, format, c);
+}
+
+void DrawEntries(const Menu &m, int p) {
+  PlatformAcquireScreen();
+  for (int i = 0; i < m.n; i++) {
+    int y = 5 + i * m.rowPitch;
+    int fg = i == p ? COLOUR_HIGHLIGHT : COLOUR_FRAME;
+    int bg = i == p ? COLOUR_FRAME : COLOUR_BOX;
+    char kind = m.kinds[i];
+    unsigned char hot = (unsigned char)m.hotKeys[i];
+    switch (kind) {
+      case '-':
+        hline(m.box, 5, y + m.rowPitch / 2, m.w - 10, COLOUR_FRAME);
+        break;
+      case 'j':
+      case 'r':
+      case 's':
+        Text(m, 5, y, fg, bg, 3, " %c ", hot);
+        if (kind != 'j' && m.states[i])
+          Text(m, 15, y, fg, bg, kind == 'r' ? 3 : 1, " %c ", kind == 'r' ? MARK_RADIO : MARK_SWITCH);
+        TextOutAligned(m.box, UiFont, m.markRoom + 15, y, fg, bg, 'p', 'l', 'o', 0, 3, " %s ",
+                       m.labels[i]);
+        break;
+      case 't':
+        TextOutAligned(m.box, UiFont, m.w / 2, y, COLOUR_TITLE, COLOUR_FRAME, 'p', 'z', 'o', 0, 3,
+                       " %s ", m.labels[i]);
+        break;
+      default:
+        break;
+    }
+  }
+  PlatformReleaseScreen();
+}
+
+void Layout(Menu &m) {
+  m.rowPitch = FontHeight(UiFont) + 2;
+  m.markRoom = strpbrk(m.kinds, "rs") ? 10 : 0;
+  int widest = 0;
+  for (int i = 0; i < m.n; i++) {
+    int len = (int)strlen(m.labels[i]);
+    int w = TextWidth(UiFont, 3, "%s", m.labels[i]) + len - 1;
+    if (w > widest) widest = w;
+  }
+  m.w = widest + m.markRoom + 20;
+  m.h = m.n * m.rowPitch + 10;
+}
+
+// The box opens 10 px up and left of the mouse and keeps 10 px from the
+// screen's edges.
+int Place(int mouse, int size, int screen) {
+  int at = mouse >= 20 ? mouse - 10 : 10;
+  if (at > screen - size - 10) at = screen - size - 10;
+  return at < 0 ? 0 : at;
+}
+
+void ParkMouse() {
+  PlatformPositionMouse(PARK_X, PARK_Y);
+  MouseX = PARK_X;
+  MouseY = PARK_Y;
+}
+}  // namespace
+
+int PopupMenu(const char *const *labels, const char *hotKeys, const char *kinds,
+              const int *states) {
+  Menu m{labels, hotKeys, kinds, states, (int)strlen(hotKeys), 0, 0, 0, 0, nullptr};
+  if (m.n == 0) return KeyCodeOf(CANCEL);
+  if (!UiFont.widths) SelectUiFont();
+  PauseBegin();
+  int x0 = MouseX, y0 = MouseY;
+  Layout(m);
+  int x = Place(x0, m.w, ScreenW), y = Place(y0, m.h, ScreenH);
+  if (m.w > ScreenW - x) m.w = ScreenW - x;
+  if (m.h > ScreenH - y) m.h = ScreenH - y;
+  HideCursorOverRect(x, y, m.w, m.h);
+  m.box = create_sub_bitmap(Screen, x, y, m.w, m.h);
+  BITMAP *saved = create_bitmap_ex(8, m.w, m.h);
+  if (!m.box || !saved) FatalError("out of memory for a popup menu");
+  PlatformAcquireScreen();
+  blit(Screen, saved, x, y, 0, 0, m.w, m.h);
+  clear_to_color(m.box, COLOUR_BOX);
+  rect(m.box, 0, 0, m.w - 1, m.h - 1, COLOUR_FRAME);
+  PlatformReleaseScreen();
+
+  ParkMouse();
+  // Menus begin with a title and a separator: the third entry is the first
+  // that can be chosen.
+  int p = m.n > 2 ? 2 : 0, drawn = -1, s = 7;
+  int c = 0;
+  while (c == 0) {
+    PollModes();
+    if (EventFlags & EV_KEY) {
+      int scan = LastKey >> 8 & 0xFF, ch = LastKey & 0xFF;
+      // Enter and Esc carry a character of their own (13, 27); they are
+      // taken by their keys before any character ends the menu.
+      if (scan == KEY_ENTER || scan == KEY_ENTER_PAD) c = (unsigned char)hotKeys[p];
+      else if (scan == KEY_ESC) c = CANCEL;
+      else if (ch) c = ch;
+      else if (scan == KEY_UP) p = (p + m.n - 1) % m.n;
+      else if (scan == KEY_DOWN) p = (p + 1) % m.n;
+    }
+    if (EventFlags & EV_LEFT_DOWN) c = (unsigned char)hotKeys[p];
+    if (EventFlags & EV_RIGHT_DOWN) c = CANCEL;
+    if (EventFlags & EV_MOVE) {
+      s += MouseY - PARK_Y;
+      ParkMouse();
+      while (s > PITCH_PX - 1) {
+        s -= PITCH_PX;
+        p += 1;
+      }
+      while (s < 0) {
+        s += PITCH_PX;
+        p -= 1;
+      }
+      p = ((p % m.n) + m.n) % m.n;
+    }
+    if (p != drawn) {
+      DrawEntries(m, p);
+      drawn = p;
+    }
+  }
+
+  PlatformAcquireScreen();
+  blit(saved, Screen, 0, 0, x, y, m.w, m.h);
+  PlatformReleaseScreen();
+  destroy_bitmap(m.box);
+  destroy_bitmap(saved);
+  EndCursorHide();
+  PlatformPositionMouse(x0, y0);
+  MouseX = x0;
+  MouseY = y0;
+  PauseEnd();
+  if (c == ' ' && kinds[p] == 'j') return POPUP_NO_KEY;
+  return KeyCodeOf(c);
+}

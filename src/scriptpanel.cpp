@@ -1,0 +1,169 @@
+// Panel commands of scripted runs. A gesture is a short queue of inputs
+// (mouse to a point, buttons down or up, a pause while held); one input is
+// given per poll, so that the program sees the movement before the press,
+// as its input poll reports a movement only in a poll without a button
+// change.
+#include "scriptpanel.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "elements.h"
+#include "mouse.h"
+#include "panel.h"
+#include "platform.h"
+#include "script.h"
+
+namespace {
+enum StepKind { TO_POINT, BY, BUTTONS, HOLD };
+struct Step {
+  StepKind kind;
+  int x, y;     // TO_POINT: screen point; BY: movement, px
+  int buttons;  // BUTTONS: mouse_b bits
+  int ms;       // HOLD: how long, virtual ms
+};
+std::deque<Step> Steps;
+int HoldUntil = -1;  // virtual ms at which a HOLD ends; -1 none running
+
+bool IsNumber(const std::string &s, float *v) {
+  if (s.empty()) return false;
+  char *end = nullptr;
+  *v = strtof(s.c_str(), &end);
+  return !*end;
+}
+
+float Number(const std::string &s) {
+  float v;
+  if (!IsNumber(s, &v)) ScriptError("not a number: %s", s.c_str());
+  return v;
+}
+
+int Element(const std::string &name) {
+  int e = FindElement(name.c_str());
+  if (e < 0) ScriptError("no element named %s", name.c_str());
+  return e;
+}
+
+// A point inside the element where the hit test finds this element and no
+// later one that covers it: the middle if possible.
+void PointOf(int e, int *x, int *y) {
+  BITMAP *a = ElementTable[e].area;
+  if (!a || !Screen) ScriptError("element %s has no area", ElementTable[e].name);
+  int ax = a->x_ofs - Screen->x_ofs, ay = a->y_ofs - Screen->y_ofs;
+  *x = ax + a->w / 2;
+  *y = ay + a->h / 2;
+  if (ElementAt(*x, *y) == e) return;
+  int stepX = a->w / 16 > 1 ? a->w / 16 : 1, stepY = a->h / 16 > 1 ? a->h / 16 : 1;
+  for (int dy = 0; dy < a->h; dy += stepY)
+    for (int dx = 0; dx < a->w; dx += stepX)
+      if (ElementAt(ax + dx, ay + dy) == e) {
+        *x = ax + dx;
+        *y = ay + dy;
+        return;
+      }
+  ScriptError("element %s is covered by other elements", ElementTable[e].name);
+}
+
+// The target of a gesture: an element name, or the two numbers x y. Returns
+// how many words it took.
+int Target(const std::vector<std::string> &w, size_t at, int *x, int *y) {
+  if (w.size() <= at) ScriptError("%s needs an element name or x y", w[0].c_str());
+  float fx, fy;
+  if (w.size() > at + 1 && IsNumber(w[at], &fx) && IsNumber(w[at + 1], &fy)) {
+    *x = (int)fx;
+    *y = (int)fy;
+    return 2;
+  }
+  PointOf(Element(w[at]), x, y);
+  return 1;
+}
+
+// Moves to the point. The program learns what is under the mouse only from
+// a movement, so a mouse already there steps aside first.
+void MoveTo(int x, int y) {
+  if (PlatformMouseX() == x && PlatformMouseY() == y)
+    Steps.push_back({TO_POINT, x > 0 ? x - 1 : x + 1, y, 0, 0});
+  Steps.push_back({TO_POINT, x, y, 0, 0});
+}
+
+void Buttons(int b) { Steps.push_back({BUTTONS, 0, 0, b, 0}); }
+
+int ClampTo(int v, int size) { return v < 0 ? 0 : v >= size ? size - 1 : v; }
+
+// Gives the front input of the queue. A HOLD keeps the buttons as they are
+// until its time is up, then the next input follows in the same poll.
+bool GiveInput() {
+  while (!Steps.empty()) {
+    Step s = Steps.front();
+    int x = PlatformMouseX(), y = PlatformMouseY(), b = PlatformMouseB();
+    if (s.kind == HOLD) {
+      if (HoldUntil < 0) HoldUntil = PlatformMilliseconds() + s.ms;
+      if (PlatformMilliseconds() < HoldUntil) return true;
+      HoldUntil = -1;
+      Steps.pop_front();
+      continue;
+    }
+    Steps.pop_front();
+    if (s.kind == TO_POINT) PlatformSetVirtualMouse(s.x, s.y, b);
+    else if (s.kind == BY) PlatformSetVirtualMouse(ClampTo(x + s.x, ScreenW), ClampTo(y + s.y, ScreenH), b);
+    else PlatformSetVirtualMouse(x, y, s.buttons);
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+int ScriptPanelCommand(const std::vector<std::string> &w) {
+  const std::string &cmd = w[0];
+  int x = 0, y = 0;
+  if (cmd == "set") {
+    if (w.size() < 3) ScriptError("set needs an element name and a value");
+    int e = Element(w[1]);
+    SetValue(e, Number(w[2]), GetPrecision(e));
+    return 0;
+  }
+  if (cmd == "release") {
+    Buttons(0);
+  } else if (cmd == "move") {
+    Target(w, 1, &x, &y);
+    MoveTo(x, y);
+  } else if (cmd == "press" || cmd == "click") {
+    Target(w, 1, &x, &y);
+    MoveTo(x, y);
+    Buttons(1);
+    if (cmd == "click") Buttons(0);
+  } else if (cmd == "drag") {
+    // drag NAME DX [DY]: press, move DX (and DY) px from where the press
+    // left the mouse (a knob puts it where its travel needs it), release.
+    size_t used = Target(w, 1, &x, &y);
+    if (w.size() < 2 + used) ScriptError("drag needs a movement in px");
+    int dx = (int)Number(w[1 + used]);
+    int dy = w.size() > 2 + used ? (int)Number(w[2 + used]) : 0;
+    MoveTo(x, y);
+    Buttons(1);
+    Steps.push_back({BY, dx, dy, 0, 0});
+    Buttons(0);
+  } else if (cmd == "hold") {
+    size_t used = Target(w, 1, &x, &y);
+    if (w.size() < 2 + used) ScriptError("hold needs a time in s");
+    float seconds = Number(w[1 + used]);
+    if (seconds < 0) ScriptError("negative hold");
+    MoveTo(x, y);
+    Buttons(1);
+    Steps.push_back({HOLD, 0, 0, 0, (int)(seconds * 1000.0f + 0.5f)});
+    Buttons(0);
+  } else {
+    return -1;
+  }
+  return GiveInput() ? 1 : 0;
+}
+
+bool ScriptPanelStep() { return GiveInput(); }
+
+bool ScriptPanelPrint(const std::string &name) {
+  int e = FindElement(name.c_str());
+  if (e < 0) return false;
+  printf("%s %g\n", name.c_str(), GetValue(e));
+  return true;
+}

@@ -1,0 +1,269 @@
+// Text output with the raw fonts, the font styles of the panel file, the
+// front texts and the painting of the whole screen.
+#include "textout.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "elements.h"
+#include "mouse.h"
+#include "palette.h"
+#include "panel.h"
+#include "platform.h"
+#include "resources.h"
+#include "shell.h"
+#include "sprache.h"
+#include "textobj.h"
+#include "util.h"
+
+RawFont UiFont;
+
+void SelectUiFont() { UiFont = LoadRawFont("EV06X09N_FNT"); }
+
+int FontHeight(const RawFont &font) { return font.height; }
+
+int DrawGlyph(BITMAP *b, const RawFont &font, int x, int y, int c, int fg, int bg) {
+  c &= 255;
+  int w = GlyphWidth(font, c);
+  // The glyph rows hold bytesPerRow * 8 columns; a width table entry wider
+  // than that draws no more than the font has.
+  int columns = w - 1;
+  if (columns > font.bytesPerRow * 8) columns = font.bytesPerRow * 8;
+  for (int r = 0; r < font.height; r++) {
+    const unsigned char *row = GlyphRow(font, c, r);
+    for (int k = 0; k < columns; k++) {
+      bool set = row[k >> 3] & (0x80 >> (k & 7));
+      if (set && fg >= 0) putpixel(b, x + k, y + r, fg);
+      else if (!set && bg >= 0) putpixel(b, x + k, y + r, bg);
+    }
+  }
+  return w;
+}
+
+namespace {
+constexpr int FORMAT_BUFFER = 1024;  // bytes of a formatted text
+constexpr int STYLED_BUFFER = 512;   // bytes of a PrintStyled text
+
+int WidthOf(const RawFont &font, int spaceGap, const char *text) {
+  int w = 0;
+  for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+    w += GlyphWidth(font, *p);
+    if (*p == ' ') w += spaceGap;
+  }
+  return w;
+}
+}  // namespace
+
+int TextWidth(const RawFont &font, int spaceGap, const char *format, ...) {
+  char text[FORMAT_BUFFER];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return WidthOf(font, spaceGap, text);
+}
+
+int TextOutAligned(BITMAP *b, const RawFont &font, int x, int y, int fg, int bg, char spacing,
+                   char hAlign, char vAlign, int charGap, int spaceGap, const char *format, ...) {
+  char text[FORMAT_BUFFER];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  int n = (int)strlen(text);
+  bool proportional = spacing == 'p';
+  int width = proportional ? WidthOf(font, spaceGap, text) + charGap * (n - 1)
+                           : charGap * (n - 1) + font.cellWidth * n;
+  if (hAlign == 'r') x -= width;
+  else if (hAlign == 'z') x -= width / 2;
+  if (vAlign == 'u') y -= font.height;
+  else if (vAlign == 'z') y -= font.height / 2;
+  for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+    int w = DrawGlyph(b, font, x, y, *p, fg, bg);
+    int o = x + w - 1;  // the glyph's blank column
+    int t = proportional ? charGap + 1 + (*p == ' ' ? spaceGap : 0)
+                         : charGap + font.cellWidth - w + 1;
+    if (bg >= 0 && t > 0) rectfill(b, o, y, o + t - 1, y + font.height - 1, bg);
+    x = o + t;
+  }
+  return x;
+}
+
+void RenderFontStyle(int style, const RawFont &font, int fg, int bg, char mode, int margin) {
+  PanelStyle &s = StyleTable[style];
+  int w = font.cellWidth + 2 * margin, h = font.height + 2 * margin;
+  for (int c = 0; c < 256; c++) {
+    BITMAP *g = create_bitmap_ex(8, w, h);
+    if (!g) FatalError("out of memory for the glyphs of font style %i", style);
+    clear_to_color(g, bg);
+    DrawGlyph(g, font, margin, margin, c, fg, bg);
+    s.frames[c] = g;
+    s.hotX[c] = 0;
+    s.hotY[c] = 0;
+    if (mode != 'n') continue;
+    // Neon glow: a pixel next to lit ones takes a colour from the palette
+    // gradient between bg and fg, growing with the square of the share of
+    // lit neighbours, at most 80 % of the way to fg.
+    for (int x = 0; x < w; x++)
+      for (int y = 0; y < h; y++) {
+        if (getpixel(g, x, y) == fg) continue;
+        int total = 0, count = 0;
+        for (int dx = -1; dx <= 1; dx++)
+          for (int dy = -1; dy <= 1; dy++) {
+            if ((!dx && !dy) || x + dx < 0 || x + dx >= w || y + dy < 0 || y + dy >= h) continue;
+            total++;
+            if (getpixel(g, x + dx, y + dy) == fg) count++;
+          }
+        if (!total) continue;
+        double glow = bg + count * count * 0.8 * (fg - bg) / (total * total);
+        putpixel(g, x, y, (int)glow);
+      }
+  }
+}
+
+void PrintStyled(BITMAP *b, int x, int y, int style, const char *format, ...) {
+  if (style < 0 || style >= StyleCount || !StyleTable[style].frames[0]) return;
+  char text[STYLED_BUFFER];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  PanelStyle &s = StyleTable[style];
+  // A style on colour 0 is drawn transparent, any other opaque.
+  bool opaque = getpixel(s.frames[0], 0, 0) != 0;
+  for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+    BITMAP *g = s.frames[*p];
+    if (!g) continue;
+    if (opaque) blit(g, b, 0, 0, x, y, g->w, g->h);
+    else draw_sprite(b, g, x, y);
+    x += g->w;
+  }
+}
+
+// ------------------------------------------------------------ front texts
+namespace {
+constexpr int FRONT_LINE = 100;      // bytes per line read, terminator included
+constexpr int FRONT_COLOURS = 256;   // colour codes 0-255
+const char *const FrontFonts[3] = {"SV05X07_FNT", "SV07X09_FNT", "SV07X12_FNT"};
+static_assert(sizeof FrontFonts / sizeof FrontFonts[0] == 3, "front text fonts 1-3");
+
+struct FrontReader {
+  const char *object;
+  const unsigned char *bytes;
+  int size;
+  int colours[FRONT_COLOURS];
+  bool defined[FRONT_COLOURS];
+  char line[FRONT_LINE];
+};
+
+// Line number (from 1) of the line ReadDataLine returned last: the line
+// feeds before its last consumed byte.
+int LineNumber(const FrontReader &r) {
+  int end = Position() - 1, n = 1;
+  for (int i = 0; i < end && i < r.size; i++)
+    if (r.bytes[i] == '\n') n++;
+  return n;
+}
+
+[[noreturn]] void Refuse(const FrontReader &r, const char *why) {
+  FatalError("front text %s line %i: %s: \"%s\"", r.object, LineNumber(r), why, r.line);
+}
+
+int Colour(const FrontReader &r, int code) {
+  if (code < 0 || code >= FRONT_COLOURS || !r.defined[code]) Refuse(r, "undefined colour code");
+  return r.colours[code];
+}
+
+void ColourLine(FrontReader &r) {
+  int code, value;
+  if (sscanf(r.line, "%i %i", &code, &value) != 2) Refuse(r, "expected: code colour");
+  if (code < 0 || code >= FRONT_COLOURS) Refuse(r, "colour code outside 0-255");
+  if (value < 0 || value > 255) Refuse(r, "colour outside 0-255");
+  r.colours[code] = value;
+  r.defined[code] = true;
+}
+
+void TextLine(FrontReader &r, const RawFont *fonts) {
+  char language, hAlign, vAlign;
+  int x, y, colour, font;
+  char text[FRONT_LINE];
+  if (sscanf(r.line, "%c %i %i %i %i %c %c %99s", &language, &x, &y, &colour, &font, &hAlign,
+             &vAlign, text) != 8)
+    Refuse(r, "expected: language x y colour font hAlign vAlign text");
+  if (font < 1 || font > 3) Refuse(r, "font must be 1, 2 or 3");
+  int fg = Colour(r, colour);
+  if (language != '*' && language != LanguageCode) return;
+  // The text has no blanks of its own; byte 250 stands for one.
+  for (char *p = text; *p; p++)
+    if ((unsigned char)*p == 250) *p = ' ';
+  TextOutAligned(PanelArea, fonts[font - 1], x, y, fg, -1, 'p', hAlign, vAlign, 0, 0, "%s", text);
+}
+
+void StraightLine(FrontReader &r) {
+  char language;
+  int x1, y1, x2, y2, colour;
+  if (sscanf(r.line, "%c %i %i %i %i %i", &language, &x1, &y1, &x2, &y2, &colour) != 6)
+    Refuse(r, "expected: language x1 y1 x2 y2 colour");
+  int c = Colour(r, colour);
+  if (language == LanguageCode) line(PanelArea, x1, y1, x2, y2, c);
+}
+}  // namespace
+
+void DrawFrontTexts() {
+  FrontReader r{};
+  r.object = RespiratorCode == '3' ? "3_FTX" : RespiratorCode == '9' ? "9_FTX" : "E_FTX";
+  r.bytes = ResourceData(r.object, &r.size);
+  RawFont fonts[3];
+  for (int i = 0; i < 3; i++) fonts[i] = LoadRawFont(FrontFonts[i]);
+  OpenTextObject(r.object);
+  // Three sections, each ended by a comment line: colour codes, texts,
+  // lines.
+  int more = ReadDataLine(r.line, FRONT_LINE);
+  if (more < 0) return;
+  do {
+    ColourLine(r);
+  } while ((more = ReadDataLine(r.line, FRONT_LINE)) == 0);
+  if (more < 0) return;
+  do {
+    TextLine(r, fonts);
+  } while ((more = ReadDataLine(r.line, FRONT_LINE)) == 0);
+  if (more < 0) return;
+  do {
+    StraightLine(r);
+  } while (ReadDataLine(r.line, FRONT_LINE) == 0);
+}
+
+// ------------------------------------------------------------- the screen
+namespace {
+void Frame(BITMAP *b, int colour) {
+  if (b) rect(b, 0, 0, b->w - 1, b->h - 1, colour);
+}
+}  // namespace
+
+void DrawScreen() {
+  // The whole screen is repainted: a cursor on it would leave its old
+  // save-under behind.
+  HideCursorOver(Screen);
+  PlatformAcquireScreen();
+  ApplyPalette(0, 256);
+  clear_to_color(Screen, 1);
+  if (BITMAP *panel = StyleTable[STYLE_PANEL].frames[0]) blit(panel, PanelArea, 0, 0, 0, 0, panel->w, panel->h);
+  DrawFrontTexts();
+  ResetElements();
+  for (int i = 0; i < BUTTON_COUNT; i++) {
+    BITMAP *area = ElementTable[FirstButtonElement + i].area;
+    if (!area) continue;
+    Frame(area, 2);
+    const char *label = LanguageLine(i);
+    int x = (area->w - (int)strlen(label) * TextCellW - 4) / 2 + 2;
+    int y = (area->h - TextCellH - 4) / 2 + 2;
+    PrintStyled(area, x, y, STYLE_FIRST_FONT + 3, "%s", label);
+  }
+  clear_to_color(InfoLine, 12);
+  Frame(TextWindow, 2);
+  Frame(CurveWindow, 2);
+  Frame(InfoLine, 2);
+  PlatformReleaseScreen();
+  EndCursorHide();
+}
