@@ -1,0 +1,7 @@
+// The Servo Ventilator 900C: its panel picture and sprite frames (9.pcx),
+// palette (9.pal), panel files (9e.pel, 9g.pel) and front texts (9.ftx).
+#pragma once
+
+#include <string>
+
+bool WritePanel9(const std::string &resDir, std::string &failure);

@@ -1,0 +1,88 @@
+// The parts a ventilator panel is built from. Each Add...Style renders the
+// sprite frames of one look into the sheet and writes the style record
+// that cuts them; each Place... draws that part into the panel picture the
+// way the program will show it at its start value.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sheet.h"
+
+// Light falls from the upper left, slightly from the front.
+constexpr double LIGHT_X = -0.45, LIGHT_Y = 0.55, LIGHT_Z = 0.70;
+
+// ---- knobs ----------------------------------------------------------------
+struct KnobLook {
+  int radius;         // outer radius of the turning cap, pixels
+  int skirt;          // width of the knurled skirt
+  int ridges;         // knurl ridges per turn
+  int frames;         // frames per ridge period
+  Rgba cap, skirtColour;
+  int pointerColour;  // palette index, 0 none; the line's outer half uses +1
+  int pointerRadius, pointerLength;
+};
+struct KnobStyle {
+  KnobLook look;
+  int type = 0;      // 'k' type number
+  int x = 0, y = 0;  // first frame in the sheet
+  int size = 0;      // frame width and height
+};
+KnobStyle AddKnobStyle(Sheet &s, const KnobLook &look, const char *comment);
+// The frame the program shows for a pointer angle (degrees).
+int KnobFrameForAngle(const KnobStyle &k, double angle);
+// Draws the knob's shadow and frame at centre (cx, cy); with pointer, the
+// pointer at that angle as the program draws it.
+void PlaceKnob(Sheet &s, const KnobStyle &k, int cx, int cy, int frame, bool pointer,
+               double angle);
+
+// Knob scale position of a value (0 at from, 1 at to; mean at 0.5).
+double ScalePosition(double from, double mean, double to, double x);
+struct ScaleMark {
+  double value;
+  const char *label;  // nullptr: a tick only
+};
+struct ScaleLook {
+  double tickInner, tickOuter, majorOuter;  // radii of the tick marks
+  double labelRadius;                       // centre of the numbers
+  int font;                                 // PIXFONT_...
+  Rgba ink;
+};
+// Ticks and numbers around a knob or dial centred at (cx, cy).
+void DrawScale(Sheet &s, double cx, double cy, double angle1, double angle2, double from,
+               double mean, double to, const std::vector<ScaleMark> &marks,
+               const ScaleLook &look);
+
+// ---- LEDs, keys, switches --------------------------------------------------
+struct LedLook {
+  Rgba lit, unlit;
+  double lens, bezel;  // radii, pixels
+};
+struct LedStyle {
+  LedLook look;
+  int type = 0, x = 0, y = 0, size = 0;
+};
+LedStyle AddLedStyle(Sheet &s, const LedLook &look, const char *comment);
+void PlaceLed(Sheet &s, const LedStyle &l, int cx, int cy, int frame);
+
+struct KeyLook {
+  int w, h;  // frame size, recess included
+  Rgba cap;
+};
+struct KeyStyle {
+  KeyLook look;
+  bool toggle = false;  // a lever switch, not a key
+  int type = 0, x = 0, y = 0, w = 0, h = 0;
+};
+// Frames 0 raised, 1 pressed.
+KeyStyle AddKeyStyle(Sheet &s, const KeyLook &look, const char *comment);
+// Toggle switch with its lever down (frame 0) and up (frame 1).
+KeyStyle AddSwitchStyle(Sheet &s, int w, int h, const char *comment);
+void PlaceKey(Sheet &s, const KeyStyle &k, int x, int y, int frame);
+
+// ---- panel fields ------------------------------------------------------------
+// A rounded field with a subtle vertical gradient and an engraved outline.
+void DrawField(Sheet &s, double x, double y, double w, double h, double radius, const Rgba &top,
+               const Rgba &bottom);
+void DrawEngravedLine(Sheet &s, double x1, double y1, double x2, double y2);
+void DrawEngravedRect(Sheet &s, double x, double y, double w, double h, double radius);

@@ -1,0 +1,80 @@
+// A ventilator picture under construction: the panel on top, the sprite
+// frames packed below it, and the records that describe both — the panel
+// file's style and element records and the front texts. Whatever draws a
+// frame also writes the record that cuts it, so the two cannot disagree.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "outfiles.h"
+#include "quantise.h"
+#include "raster.h"
+
+struct StyleRecord {
+  std::string english, german;  // identical but for the lung-model picture
+};
+
+struct ElementRecord {
+  std::string fields;  // the record up to the name, e.g. "K 2 120 80 225 -45 ..."
+  std::string english, german;  // names, '_' for blanks, UTF-8
+};
+
+// One front text: language 'e', 'g' or '*'; font 1-3; alignments as the
+// front-text format has them ('l' 'z' 'r', 'o' 'z' 'u').
+struct FrontLabel {
+  char language;
+  int x, y, colour, font;
+  char hAlign, vAlign;
+  std::string text;  // UTF-8, blanks allowed
+};
+
+struct Sheet {
+  int width = 0, height = 0;    // the whole picture
+  int panelW = 0, panelH = 0;   // the panel at its top
+  cairo_surface_t *image = nullptr;  // colour picture, opaque
+  std::vector<int> forced;      // palette index forced per pixel, -1 none
+  int shelfX = 0, shelfY = 0, shelfH = 0;  // frame packing below the panel
+  int letterCount[26] = {};     // style records so far per letter
+  std::vector<StyleRecord> styles;
+  std::vector<ElementRecord> elements;
+  std::vector<FrontLabel> labels;
+  std::vector<std::pair<int, int>> colourCodes;  // front-text colour code, palette index
+  std::string failure;          // first error met, empty when none
+};
+
+void InitSheet(Sheet &s, int width, int height, int panelW, int panelH);
+void FreeSheet(Sheet &s);
+
+// Where a block of zx x zy frames of dx x dy pixels goes (one pixel between
+// frames, as the style records cut them).
+struct FrameBlock {
+  int x, y;
+};
+FrameBlock PlaceFrames(Sheet &s, int dx, int dy, int zx, int zy);
+// Copies a rendered frame to (x, y): pixels less than half covered become
+// transparent (index 0); the others are composited over backing.
+void PutFrame(Sheet &s, int x, int y, cairo_surface_t *frame, const Rgba &backing);
+// Forces one pixel of the picture to a palette index.
+void ForceIndex(Sheet &s, int x, int y, int index);
+
+// Appends a style record; returns its type number (1 for the first record
+// of its letter), as element records name it.
+int AddStyle(Sheet &s, const std::string &english, const std::string &german);
+int AddStyle(Sheet &s, const std::string &record);
+void AddElement(Sheet &s, const std::string &fields, const std::string &english,
+                const std::string &german);
+void AddLabel(Sheet &s, char language, int x, int y, int colour, int font, char hAlign,
+              char vAlign, const std::string &text);
+
+// The records shared by every panel file: panel area, the three cursors,
+// the eight text-window fonts and (once drawn) the five illustrations.
+void AddCommonStyles(Sheet &s);
+
+// Panel file text of one language ('e' or 'g'), code page 437, CR LF.
+bool PanelFileText(const Sheet &s, char language, const std::string &title, std::string &out);
+// Front-text file, both languages.
+bool FrontTextFile(const Sheet &s, const std::string &title, std::string &out);
+// The picture quantised into pal[first..last], after the palette's empty
+// entries there were filled from it. Forced pixels keep their index.
+IndexedPicture QuantiseSheet(const Sheet &s, Palette &pal, int first, int last);
