@@ -333,17 +333,19 @@ void SetValue(int element, float x, int precision) {
   if (element < 0 || element >= MAX_ELEMENTS) return;
   PanelElement &e = ElementTable[element];
   if (element >= ElementCount) {  // a link of the teaching text to a patient parameter
-    if (e.style < 0 || e.style >= PARAMETER_COUNT) return;
-    PatientParameter &p = PatientParameters[e.style];
-    float v = std::min(std::max(x, p.minimum), p.maximum);
-    p.value = p.step > 0 ? p.step * std::trunc(v / p.step) : v;
+    SetParameterValue(e.style, x);  // clamps and steps like every live field
     return;
   }
   char kind = KindOf(e);
   if (kind != 'f') {
     x = std::max(x, e.from);
     x = std::min(x, e.to);
-    if (e.step > 0) x = e.step * std::trunc(x / e.step);
+    // Whole steps, truncated toward zero; a thousandth of a step of float
+    // error is forgiven, or 7.5 in steps of 0.002 would become 7.498.
+    if (e.step > 0) {
+      double steps = (double)x / e.step;
+      x = (float)(e.step * std::trunc(steps + (steps < 0 ? -0.001 : 0.001)));
+    }
   }
   if (x == e.value && precision == e.precision) return;
   if (kind == 'z') {

@@ -12,12 +12,16 @@ struct Timing {
   int programStart = 0;    // centiseconds of the clock at TimingInit
   float realOffset = 0;    // ProgramSeconds() at the last SimClockReset, s
   float simSpeed = 0;      // simulated seconds per real second; 0 until first reset
-  float simTime = 0;       // simulated seconds; never goes back
-  float simBase = 0;       // real time at which the paced target would be 0, s
+  // The simulated clock and the marks taken on it are kept in double: a
+  // float stops advancing by a 4 ms step after 18 simulated hours, and the
+  // breath clocks would lose their resolution long before. What the rest
+  // of the program reads are floats.
+  double simTime = 0;      // simulated seconds; never goes back
+  double simBase = 0;      // real time at which the paced target would be 0, s
   float pauseStart = 0;    // RealTime() at the last PauseBegin, s
-  float cycleOffset = 0;   // SimTime at which the cycle clock read 0, s
+  double cycleOffset = 0;  // SimTime at which the cycle clock read 0, s
   float cycleTimeValue = 0;
-  float breathMark = 0;    // SimTime at the start of the patient's breath, s
+  double breathMark = 0;   // SimTime at the start of the patient's breath, s
 };
 Timing T;
 
@@ -53,19 +57,19 @@ void PauseEnd() { T.simBase += RealTime() - T.pauseStart; }
 void SetSimSpeed(float factor) {
   if (factor == T.simSpeed) return;
   if (factor == 0.0f) InternalError(46);
-  float now = RealTime();
+  double now = RealTime();
   // Keep the paced target (now - SimBase) * SimSpeed unchanged.
   T.simBase = now + (T.simSpeed / factor) * (T.simBase - now);
   T.simSpeed = factor;
 }
 
 float SimSpeedFactor() { return T.simSpeed; }
-float SimTime() { return T.simTime; }
+float SimTime() { return (float)T.simTime; }
 
 bool SimStepDue(float dt) {
-  float now = RealTime();
-  float lag = (now - T.simBase) * T.simSpeed - T.simTime;
-  if (!(lag > 0.0f)) {
+  double now = RealTime();
+  double lag = (now - T.simBase) * T.simSpeed - T.simTime;
+  if (!(lag > 0.0)) {
     // Simulated time is ahead of the paced target. Less than one step
     // ahead is the normal overshoot of the last step: it is kept, so that
     // the steps average out to exactly the speed (forgiving it would run a
@@ -76,7 +80,7 @@ bool SimStepDue(float dt) {
     if (!(lag > -dt)) T.simBase = now - T.simTime / T.simSpeed;
     return false;
   }
-  if (lag <= 1.0f) {
+  if (lag <= 1.0) {
     T.simTime += dt;
     return true;
   }
@@ -89,7 +93,7 @@ bool SimStepDue(float dt) {
 }
 
 float CycleTime() { return T.cycleTimeValue; }
-void CycleUpdate() { T.cycleTimeValue = T.simTime - T.cycleOffset; }
+void CycleUpdate() { T.cycleTimeValue = (float)(T.simTime - T.cycleOffset); }
 
 void CycleRestart(float t0) {
   T.cycleOffset = T.simTime - t0;
@@ -97,4 +101,4 @@ void CycleRestart(float t0) {
 }
 
 void BreathRestart() { T.breathMark = T.simTime; }
-float BreathTime() { return T.simTime - T.breathMark; }
+float BreathTime() { return (float)(T.simTime - T.breathMark); }

@@ -74,8 +74,8 @@ TEST(ScriptedPanel, EveryKindOfElementOperatedByTheMouse) {
   EXPECT_GT(Value(r, "Knob_Mode_of_Ventilation"), 4.6f);
   // The free knob turned 25 steps of 0.002 while unlocked, then was locked:
   // the second drag did nothing. Its drum shows the value in hundredths.
-  EXPECT_NEAR(Value(r, "Knob_insp._MV"), 7.498f + 0.05f, 1e-4);
-  EXPECT_NEAR(Value(r, "MV_Scale"), 7.54f, 1e-4);
+  EXPECT_NEAR(Value(r, "Knob_insp._MV"), 7.5f + 0.05f, 1e-4);
+  EXPECT_NEAR(Value(r, "MV_Scale"), 7.55f, 1e-4);
   // After the drag the mouse is back on the knob's centre (456, 185 of the
   // panel, whose top is at 600 - 324).
   EXPECT_EQ(Value(r, "MouseX"), 456);

@@ -76,7 +76,8 @@ TEST(ScriptedRun, WaitsOnTheVirtualClockAndPrintsNamedValues) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NEAR(std::stof(r.values["RealTime"]), 10.0, 0.05);
-  EXPECT_NEAR(std::stof(r.values["SimTime"]), 10.0, 0.2);
+  // The simulation runs at its default speed, 1.4 times real time.
+  EXPECT_NEAR(std::stof(r.values["SimTime"]), 14.0, 0.2);
   EXPECT_EQ(r.values["RespiratorCode"], "9");
   EXPECT_LT(seconds, 1.0) << "10 simulated seconds should run in well under a second";
 }

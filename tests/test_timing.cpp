@@ -1,6 +1,8 @@
 // Clocks and pacing, on the virtual clock: no test here sleeps.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform.h"
 #include "timing.h"
 
@@ -42,9 +44,10 @@ TEST_F(Timing, RealTimeHasHundredthResolution) {
 TEST_F(Timing, PacesStepsToRealTimeAndSpeed) {
   const float dt = 1.0f / 120;
   SetSimSpeed(1.4f);
+  float start = SimTime();
   int steps = RunFrames(10000, dt);
   EXPECT_NEAR(steps / 10.0, 168, 1.0);  // 1.4 x 120 steps per real second
-  EXPECT_NEAR(SimTime(), 14.0f, 0.02f);
+  EXPECT_NEAR(SimTime() - start, 14.0f, 0.02f);
 }
 
 TEST_F(Timing, StallDropsLostTimeAndCatchesUpOnlyAFifthOfASecond) {
@@ -101,8 +104,9 @@ TEST_F(Timing, ResetKeepsSimTimeAndRestartsTheCycleAndBreathClocks) {
 TEST_F(Timing, OvershootOfTheLastStepIsKeptSoSlowSpeedsStaySlow) {
   const float dt = 1.0f / 120;
   SetSimSpeed(0.1f);  // one step is due every 83 ms of real time
+  float start = SimTime();
   EXPECT_NEAR(RunFrames(10000, dt), 120, 1);
-  EXPECT_NEAR(SimTime(), 1.0f, 0.01f);
+  EXPECT_NEAR(SimTime() - start, 1.0f, 0.01f);
 }
 
 TEST_F(Timing, FarAheadAfterAResetRebasesWithoutWaiting) {
@@ -117,4 +121,21 @@ TEST(TimingDeathTest, ZeroSpeedIsAnInternalError) {
   Platform.headless = true;
   TimingInit();
   EXPECT_EXIT(SetSimSpeed(0.0f), testing::ExitedWithCode(1), "Internal Error in src/timing line 46");
+}
+
+TEST_F(Timing, ClocksKeepTheirResolutionAfterADayOfSimulatedTime) {
+  const float dt = 1.0f / 500;  // the finest sampling frequency
+  SetSimSpeed(20.0f);           // the fastest speed: a day in 72 real minutes
+  int frames = 0;
+  while (SimTime() < 90000.0f && frames < 1000000) {
+    Advance(10);
+    DueSteps(dt);
+    frames++;
+  }
+  ASSERT_GE(SimTime(), 90000.0f) << "the simulated clock stopped advancing";
+  CycleRestart(0);
+  for (int i = 0; i < 50; i++) ASSERT_TRUE(SimStepDue(dt) || (Advance(10), true));
+  CycleUpdate();
+  EXPECT_GT(CycleTime(), 0.0f);
+  EXPECT_NEAR(CycleTime() / dt, std::round(CycleTime() / dt), 0.01);  // whole steps
 }
