@@ -109,10 +109,7 @@ const TextFont TextFonts[8] = {
 
 // Illustrations of the model screen and the teaching text ('b' records), in
 // the order the teaching text numbers them: 00 the lung model, 01 and 02 the
-// portraits, 03 the logo, 04 the small picture. The program stops on a
-// picture that a panel file names but the datafile lacks, so the records
-// are written once these pictures exist in res/pcx.
-constexpr bool ILLUSTRATIONS_DRAWN = false;
+// portraits, 03 the logo, 04 the small picture (made by tools/pictgen).
 const char *const Illustrations[] = {"kolpa", "tuvix", "popup", "untersch"};
 }  // namespace
 
@@ -123,7 +120,6 @@ void AddCommonStyles(Sheet &s) {
   for (const TextFont &f : TextFonts)
     AddStyle(s, Format("f font %i %i x 0 %*s// %s", f.fg, f.bg, f.fg < 10 && f.bg < 10 ? 4 : 3,
                        "", f.use));
-  if (!ILLUSTRATIONS_DRAWN) return;
   AddStyle(s, "b modelle                  // lung model", "b modellg                  // lung model");
   for (const char *name : Illustrations) AddStyle(s, Format("b %s", name));
 }
