@@ -16,6 +16,14 @@
 #include "platform.h"
 #include "shell.h"
 #include "timing.h"
+#include "scriptpanel.h"  // panel engine: mouse gestures, set, element values
+#include "lung.h"         // patient: outputs, node pressures, parameters
+#include "measure.h"      // patient: measured values
+#include "simstep.h"      // patient: VentPhase, the sample record
+#include "servo900.h"     // servo 900: the model's state
+#include "selection.h"    // selection screen: the list choices
+#include "commands.h"     // commands: page-number entry
+#include "kurven.h"       // commands: curve preset, trigger, freeze
 
 namespace {
 constexpr int TICK_MS = 10;  // one poll of a headless run
@@ -86,7 +94,83 @@ const ScriptValue Values[] = {
     {"ScreenW", GetScreenW},
     {"ScreenH", GetScreenH},
     {"HoverElement", GetHoverElement},
+    // selection screen and commands
+    {"SelectionOpen", [] { return (float)SelectionOpen(); }},
+    {"VentilatorChoice", [] { return (float)VentilatorChoice(); }},
+    {"LanguageChoice", [] { return (float)LanguageChoice(); }},
+    {"NumberEntry", [] { return (float)NumberEntryOn(); }},
+    {"EnteredNumber", [] { return (float)EnteredNumber(); }},
+    {"Curves.CurveType", [] { return (float)Curves.CurveType; }},
+    {"Curves.Trigger", [] { return (float)Curves.Trigger; }},
+    {"Curves.Frozen", [] { return (float)Curves.Frozen; }},
     // patient
+    {"RespFlow", [] { return RespFlow; }},
+    {"RespPressure", [] { return RespPressure; }},
+    {"UpstreamPressure", [] { return UpstreamPressure; }},
+    {"DownstreamPressure", [] { return DownstreamPressure; }},
+    {"LungO2Fraction", [] { return LungO2Fraction; }},
+    {"InspiredO2Fraction", [] { return InspiredO2Fraction; }},
+    {"MusclePressure", [] { return MusclePressure; }},
+    {"PleuralPressure", [] { return Lung.PleuralPressure; }},
+    {"AlveolarPressureLeft", [] { return Lung.AlveolarPressureLeft; }},
+    {"AlveolarPressureRight", [] { return Lung.AlveolarPressureRight; }},
+    {"TubeTipPressure", [] { return Lung.TubeTipPressure; }},
+    {"YPiecePressure", [] { return Lung.YPiecePressure; }},
+    {"TubeResistance", [] { return Lung.TubeResistance; }},
+    {"TubingResistance", [] { return Lung.TubingResistance; }},
+    {"TubingCompliance", [] { return Lung.TubingCompliance; }},
+    {"StepLength", [] { return Lung.StepLength; }},
+    {"DrivePressureSource", [] { return DrivePressureSource; }},
+    {"DriveFlowSource", [] { return DriveFlowSource; }},
+    {"DriveResistance", [] { return DriveResistance; }},
+    {"VentPhase", [] { return (float)VentPhase; }},
+    {"VentStepFlag", [] { return (float)VentStepFlag; }},
+    {"MeasPhase", [] { return (float)MeasPhase; }},
+    {"MeasBreathCount", [] { return (float)MeasBreathCount; }},
+    {"MeasBreathTime", [] { return MeasBreathTime; }},
+    {"MeasMeanPressure", [] { return MeasMeanPressure; }},
+    {"MeasMinuteVolumeExp", [] { return MeasMinuteVolumeExp; }},
+    {"MeasMinuteVolumeInsp", [] { return MeasMinuteVolumeInsp; }},
+    {"MeasVolumeSinceInsp", [] { return MeasVolumeSinceInsp; }},
+    {"MeasPlateauPressure", [] { return MeasPlateauPressure; }},
+    {"MeasEndExpPressure", [] { return MeasEndExpPressure; }},
+    {"MeasPeakPressure", [] { return MeasPeakPressure; }},
+    {"MeasTidalVolumeExp", [] { return MeasTidalVolumeExp; }},
+    {"MeasTidalVolumeInsp", [] { return MeasTidalVolumeInsp; }},
+    {"MeasFrequency", [] { return MeasFrequency; }},
+    {"MeasResistance", [] { return MeasResistance; }},
+    {"MeasCompliance", [] { return MeasCompliance; }},
+    {"MeasPeakFlow", [] { return MeasPeakFlow; }},
+    {"MeasEndInspFlow", [] { return MeasEndInspFlow; }},
+    {"MeasEndExpFlow", [] { return MeasEndExpFlow; }},
+    // servo 900: the model's state, "Servo900.CyclePeriod"
+    {"Servo900.Mode", [] { return (float)servo900::State.Mode; }},
+    {"Servo900.PatientType", [] { return (float)servo900::State.PatientType; }},
+    {"Servo900.CmvFrequency", [] { return servo900::State.CmvFrequency; }},
+    {"Servo900.SimvFrequency", [] { return servo900::State.SimvFrequency; }},
+    {"Servo900.MinuteVolumeSet", [] { return servo900::State.MinuteVolumeSet; }},
+    {"Servo900.TidalVolumeSet", [] { return servo900::State.TidalVolumeSet; }},
+    {"Servo900.InspTimePercent", [] { return servo900::State.InspTimePercent; }},
+    {"Servo900.PauseTimePercent", [] { return servo900::State.PauseTimePercent; }},
+    {"Servo900.CyclePeriod", [] { return servo900::State.CyclePeriod; }},
+    {"Servo900.SimvPeriod", [] { return servo900::State.SimvPeriod; }},
+    {"Servo900.InspTime", [] { return servo900::State.InspTime; }},
+    {"Servo900.PauseTime", [] { return servo900::State.PauseTime; }},
+    {"Servo900.InspPauseTime", [] { return servo900::State.InspPauseTime; }},
+    {"Servo900.ExpTime", [] { return servo900::State.ExpTime; }},
+    {"Servo900.IERatio", [] { return servo900::State.IERatio; }},
+    {"Servo900.ConstantFlow", [] { return servo900::State.ConstantFlow; }},
+    {"Servo900.CurveFlow", [] { return servo900::State.CurveFlow; }},
+    {"Servo900.Peep", [] { return servo900::State.Peep; }},
+    {"Servo900.PressureControlLevel", [] { return servo900::State.PressureControlLevel; }},
+    {"Servo900.UpperPressureLimit", [] { return servo900::State.UpperPressureLimit; }},
+    {"Servo900.TriggerLevel", [] { return servo900::State.TriggerLevel; }},
+    {"Servo900.HoldState", [] { return (float)servo900::State.HoldState; }},
+    {"Servo900.LastTriggerTime", [] { return servo900::State.LastTriggerTime; }},
+    {"Servo900.SimvCycleStart", [] { return servo900::State.SimvCycleStart; }},
+    {"Servo900.SimvMandatory", [] { return (float)servo900::State.SimvMandatory; }},
+    {"Servo900.SighCount", [] { return (float)servo900::State.SighCount; }},
+    {"Servo900.MeasuredO2Percent", [] { return servo900::State.MeasuredO2Percent; }},
 };
 
 void Print(const std::string &name) {
@@ -99,6 +183,11 @@ void Print(const std::string &name) {
       printf("%s %g\n", v.name, v.get());
       return;
     }
+  if (ScriptPanelPrint(name)) return;  // panel engine: an element's value
+  if (int k = FindParameter(name.c_str()); k >= 0) {  // patient: a parameter by name
+    printf("%s %g\n", name.c_str(), PatientParameters[k].value);
+    return;
+  }
   ScriptError("unknown name: %s", name.c_str());
 }
 
@@ -128,12 +217,13 @@ const KeyName Keys[] = {
     {"MINUS_PAD", KEY_MINUS_PAD, '-'}, {"ASTERISK", KEY_ASTERISK, '*'},
     {"SLASH", KEY_SLASH, '/'}, {"STOP", KEY_STOP, '.'}, {"COMMA", KEY_COMMA, ','},
     {"ENTER_PAD", KEY_ENTER_PAD, 13},
+    {"PLUS", KEY_EQUALS, '+'},  // commands: history forward
 };
 
 // Key codes as readkey delivers them: scan code * 256 + character. Alt
 // combinations deliver no character, control ones the control code.
-int KeyCode(const std::string &spec) {
-  std::string name = spec;
+int KeyCode(const std::string &keyName) {
+  std::string name = keyName;
   bool alt = false, ctrl = false, shift = false;
   for (;;) {
     size_t plus = name.find('+');
@@ -167,7 +257,7 @@ int KeyCode(const std::string &spec) {
         scancode = k.scancode;
         ascii = k.ascii;
       }
-    if (!scancode) ScriptError("unknown key: %s", spec.c_str());
+    if (!scancode) ScriptError("unknown key: %s", keyName.c_str());
   }
   if (alt) ascii = 0;
   else if (ctrl && isalpha(ascii)) ascii = tolower(ascii) - 'a' + 1;
@@ -182,6 +272,16 @@ bool RunLine(const std::vector<std::string> &w) {
   auto need = [&](size_t n) {
     if (w.size() < n + 1) ScriptError("%s needs %zu argument(s)", cmd.c_str(), n);
   };
+  // selection screen: "select" shows the real one; the lines after it
+  // choose on it with click, move, key and wait
+  if ((cmd == "select" || cmd == "start") && SelectionOpen())
+    ScriptError("the selection screen is open: choose on it with click or key");
+  if (cmd == "select") {
+    S.respirator = 0;
+    S.language = 0;
+    S.startPending = true;
+    return true;
+  }
   if (cmd == "start") {
     need(2);
     char r = w[1][0], l = w[2][0];
@@ -218,6 +318,24 @@ bool RunLine(const std::vector<std::string> &w) {
   if (cmd == "quit") {
     fflush(stdout);
     exit(0);
+  }
+  // panel engine: move, press, release, click, drag, hold, set
+  if (int given = ScriptPanelCommand(w); given >= 0) return given == 1;
+  // patient: a parameter as its live field would set it; the sample record
+  if (cmd == "param") {
+    need(2);
+    int k = FindParameter(w[1].c_str());
+    if (k < 0) ScriptError("unknown patient parameter: %s", w[1].c_str());
+    SetParameterValue(k, ParseNumber(w[2]));
+    return false;
+  }
+  if (cmd == "dump-curves") {
+    need(1);
+    FILE *f = CurveSamples ? fopen(w[1].c_str(), "w") : nullptr;
+    if (!f) ScriptError("could not write %s", w[1].c_str());
+    WriteCurveSamples(f);
+    fclose(f);
+    return false;
   }
   ScriptError("unknown command: %s", cmd.c_str());
 }
@@ -282,7 +400,7 @@ bool ScriptAwaitStart(char *respirator, char *language) {
     std::vector<std::string> words = Split(S.lines[S.next++]);
     if (words.empty()) continue;
     const std::string &cmd = words[0];
-    if (cmd != "start" && cmd != "print" && cmd != "quit")
+    if (cmd != "start" && cmd != "select" && cmd != "print" && cmd != "quit")
       ScriptError("%s needs a running ventilator: start one first", cmd.c_str());
     RunLine(words);
   }
@@ -295,6 +413,7 @@ bool ScriptAwaitStart(char *respirator, char *language) {
 void ScriptPoll() {
   if (PlatformIsHeadless()) PlatformAdvanceVirtualClock(TICK_MS);
   if (S.startPending) return;  // a run is being left for another
+  if (ScriptPanelStep()) return;  // panel engine: a gesture in progress
   if (S.waitUntil >= 0 && PlatformMilliseconds() < S.waitUntil) return;
   S.waitUntil = -1;
   RunUntilInput();

@@ -6,8 +6,9 @@
 // Opens the script; false (with a message on stderr) when it can't be read.
 bool ScriptOpen(const char *file);
 bool ScriptActive();
-// Runs script commands until one starts a run ("start R L"); fills the
-// chosen ventilator and language. Returns false at the end of the script.
+// Runs script commands until one starts a run: "start R L" fills the
+// chosen ventilator and language; "select" gives 0 as the ventilator code,
+// and the selection screen chooses. Returns false at the end of the script.
 bool ScriptAwaitStart(char *respirator, char *language);
 // Called at every poll of the program (the platform's poll hook).
 void ScriptPoll();

@@ -334,7 +334,11 @@ void RespiratorStep() {
     S.SimvCycleStart = SimTime();
     S.SimvMandatory = 0;
   }
-  S.PeakInspFlow = VentPhase == PHASE_INSPIRATION ? std::max(S.PeakInspFlow, RespFlow) : 0;
+  // The first step of a breath only charges the tubing: its flow spike is
+  // no flow to the patient and would end a supported breath at once if it
+  // counted as the peak.
+  if (VentPhase != PHASE_INSPIRATION) S.PeakInspFlow = 0;
+  else if (CycleTime() > 1.5f * Lung.StepLength) S.PeakInspFlow = std::max(S.PeakInspFlow, RespFlow);
   if (HoldStep()) return;
   // The upper pressure limit cuts the breath short in any phase and puts
   // the cycle at the start of a full expiration.

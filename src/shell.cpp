@@ -7,7 +7,10 @@
 
 #include <cstdlib>
 
+#include "commands.h"
 #include "elements.h"
+#include "infoline.h"
+#include "kurven.h"
 #include "lung.h"
 #include "measure.h"
 #include "mouse.h"
@@ -15,7 +18,9 @@
 #include "panel.h"
 #include "platform.h"
 #include "resources.h"
+#include "screendump.h"
 #include "script.h"
+#include "selection.h"
 #include "servo900.h"
 #include "simstep.h"
 #include "sprache.h"
@@ -81,8 +86,10 @@ void PollModes() {
 }
 
 void DoFrame() {
+  UpdateInfoLine();
   if (RespiratorHooks.UpdateFrame) RespiratorHooks.UpdateFrame();
   RunDueSteps();
+  UpdateCurves();
 }
 
 namespace {
@@ -123,6 +130,8 @@ void Initialize() {
   OperatingMode = 2;
   FillHooks();
   SelectUiFont();
+  InitCurves();
+  ScreenDumpNumber = 1;
   DeriveLungModel();
 }
 
@@ -132,8 +141,10 @@ void Reset(int mode) {
   ResetElements();
   RestoreParameterDefaults();
   if (RespiratorHooks.LungReset) RespiratorHooks.LungReset();
-  MeasurementReset(1.0f / GetParameterValue(ParSamplingFrequency));
+  MeasurementReset(Lung.StepLength);
   if (RespiratorHooks.ResetRespirator) RespiratorHooks.ResetRespirator();
+  ResetCommands();
+  ResetCurves();
   Brightness = 0;
   ApplyPalette(0, 256);
   SimStepDue(0);
@@ -166,6 +177,10 @@ bool MainLoopPass() {
     SetPaletteColour(12, SLOT_BASIC, 12);
   }
   if (RespiratorHooks.AfterEvents) RespiratorHooks.AfterEvents();
+  if (EventFlags & EV_KEY) {
+    HandleKey(LastKey);
+    DeriveLungModel();
+  }
   if (!EventFlags) PlatformIdle();
   return LeaveRequest != 1;
 }
@@ -178,7 +193,9 @@ void CloseHook() { _exit(0); }
 // Back from another window or console: everything is drawn again.
 void SwitchIn() {
   DrawScreen();
+  ForgetInfoText();
   ResetElements();
+  ForceCurvePreset();
 }
 void SwitchOut() {}
 
@@ -187,18 +204,22 @@ void StartupFailure(const char *message) {
   exit(1);
 }
 
-// The choice of ventilator and language. A script names it with "start";
-// a plain run starts the Servo Ventilator 900C in English.
+// The choice of ventilator and language: the selection screen, or a
+// script's "start".
 bool ChooseRun() {
-  if (ScriptActive()) return ScriptAwaitStart(&RespiratorCode, &LanguageCode);
-  RespiratorCode = '9';
-  LanguageCode = 'e';
+  if (ScriptActive()) {
+    if (!ScriptAwaitStart(&RespiratorCode, &LanguageCode)) return false;
+    if (RespiratorCode) return true;  // "start R L" chose; after "select" the screen does
+  }
+  SelectRespirator();
   return true;
 }
 }  // namespace
 
 int RunProgram(const char *resourceDir) {
   if (const char *failure = PlatformStartup(CloseHook)) StartupFailure(failure);
+  RunNamedCommandHook = RunNamedCommand;
+  RunCommandHook = RunCommand;
   TimingInit();
   if (!LoadResources(resourceDir)) {
     if (resourceDir) StartupFailure("ERROR loading resources from the res/ tree given");
@@ -212,6 +233,7 @@ int RunProgram(const char *resourceDir) {
     ConfScreen();
     Initialize();
     DrawScreen();
+    ForgetInfoText();
     SetCursorShape(StyleTable[STYLE_HAND].frames[0], StyleTable[STYLE_HAND].hotX[0],
                    StyleTable[STYLE_HAND].hotY[0]);
     Reset(2);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -93,7 +95,8 @@ class Servo900Test : public testing::Test {
     uitest::StartHeadless();
     static bool ready = false;
     if (ready) return;
-    std::string dir = std::filesystem::current_path() / "res-servo900";
+    // One tree per process: ctest runs the cases of this file in parallel.
+    std::string dir = std::filesystem::current_path() / ("res-servo900-" + std::to_string(getpid()));
     WriteFixtureTree(dir);
     ASSERT_TRUE(LoadResources(dir.c_str()));
     RespiratorCode = '9';

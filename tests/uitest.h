@@ -3,6 +3,8 @@
 // to the program one poll at a time.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -70,7 +72,8 @@ inline RawFont TinyFont() {
 // (relative to res/) to contents, then loaded.
 inline void LoadTree(const std::string &name, const std::map<std::string, std::string> &files) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::current_path() / ("res-" + name);
+  // Per process: ctest runs test cases side by side in this directory.
+  fs::path dir = fs::current_path() / ("res-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   for (const auto &[file, contents] : files) {
     fs::path p = dir / file;

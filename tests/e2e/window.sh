@@ -23,18 +23,23 @@ sim="$(echo "$out" | awk '/^RealTime/ {print $2}')"
 awk -v s="$sim" 'BEGIN { exit !(s > 1.5 && s < 2.6) }' || { echo "window run: RealTime $sim after 2 s of wall time"; exit 1; }
 [ -s window.pcx ] || { echo "window run: no screen dump"; exit 1; }
 
-# Idle processor use: run the plain program for 4 s and read its CPU time.
-seconds=4
+# Idle processor use: a run of the Servo Ventilator 900C with no input for
+# a few seconds (the simulation, displays and curves keep going), measured
+# from the process's own CPU time after its start-up.
+printf 'start 9 e\nwait 8\nquit\n' > idle.pls
+seconds=5
 xvfb-run -a -s '-screen 0 1024x768x24' bash -c "
-  '$pulmo' & pid=\$!
+  '$pulmo' --script idle.pls & pid=\$!
+  sleep 2
+  t0=\$(awk '{print \$14 + \$15}' /proc/\$pid/stat)
   sleep $seconds
-  ticks=\$(awk '{print \$14 + \$15}' /proc/\$pid/stat)
-  kill \$pid
-  echo \$ticks > ticks
-" || true
+  t1=\$(awk '{print \$14 + \$15}' /proc/\$pid/stat)
+  echo \$((t1 - t0)) > ticks
+  wait \$pid
+"
 ticks="$(cat ticks)"
 hz="$(getconf CLK_TCK)"
 percent=$(( ticks * 100 / (hz * seconds) ))
-echo "window run: idle main loop used ${percent}% of one core"
-[ "$percent" -lt 25 ] || { echo "window run: the idle main loop busy-polls"; exit 1; }
+echo "window run: the running simulator without input used ${percent}% of one core"
+[ "$percent" -lt 25 ] || { echo "window run: the main loop busy-polls"; exit 1; }
 echo "window run: ok"

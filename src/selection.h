@@ -1,0 +1,16 @@
+// The selection screen shown before every run: a picture with a small
+// dialog in which the trainee chooses the ventilator, the language and, if
+// needed, the keyboard layout. Choosing a layout stores it in the library's
+// configuration and ends the program, because a layout takes effect only at
+// the next start.
+#pragma once
+
+// Runs the selection screen; on return RespiratorCode and LanguageCode are
+// set and the screen is black. The list selections persist between calls.
+void SelectRespirator();
+
+// For scripted runs: whether the screen is up, and the entries the two lists
+// show selected now (0-based).
+bool SelectionOpen();
+int VentilatorChoice();
+int LanguageChoice();
