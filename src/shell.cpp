@@ -234,6 +234,10 @@ int RunProgram(const char *resourceDir) {
     Initialize();
     DrawScreen();
     ForgetInfoText();
+    // The patient of the last run is the one every reset of this run
+    // returns to (the teaching text's loader takes these over when it
+    // loads the text of the run).
+    SaveParameterDefaults();
     SetCursorShape(StyleTable[STYLE_HAND].frames[0], StyleTable[STYLE_HAND].hotX[0],
                    StyleTable[STYLE_HAND].hotY[0]);
     Reset(2);

@@ -115,10 +115,11 @@ TEST_F(Selection, ChoicesAndPatientStayAcrossARun) {
                    "wait 0.5\nprint LanguageCode\nkey s\nwait 0.2\nprint ParSpontaneous\n"
                    "key x\nselect\nprint VentilatorChoice LanguageChoice ParSpontaneous\n"
                    "dump-screen again.pcx\n" +
-                   START_BUTTON + "wait 0.5\nprint RespiratorCode LanguageCode\n");
+                   START_BUTTON + "wait 0.5\nprint RespiratorCode LanguageCode ParSpontaneous\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.values["VentilatorChoice"], "0");
   EXPECT_EQ(r.values["LanguageChoice"], "0");
+  // Printed last in the new run: the patient of the last run is kept.
   EXPECT_EQ(r.values["ParSpontaneous"], "1");
   EXPECT_EQ(r.values["RespiratorCode"], "9");
   EXPECT_EQ(r.values["LanguageCode"], "g");

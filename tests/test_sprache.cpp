@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,10 +69,19 @@ std::vector<std::string> Loaded() {
 
 // The printf conversions of a text, in order ("%4i", "%c", ...).
 std::vector<std::string> Conversions(const std::string &text) {
-  static const std::regex conversion("%[-+ #0]*[0-9]*(\\.[0-9]+)?[a-zA-Z%]");
   std::vector<std::string> found;
-  for (std::sregex_iterator i(text.begin(), text.end(), conversion), end; i != end; ++i)
-    found.push_back(i->str());
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] != '%') continue;
+    size_t j = i + 1;
+    while (j < text.size() && strchr("-+ #0", text[j])) j++;
+    while (j < text.size() && isdigit((unsigned char)text[j])) j++;
+    if (j < text.size() && text[j] == '.')
+      for (j++; j < text.size() && isdigit((unsigned char)text[j]);) j++;
+    if (j < text.size() && (isalpha((unsigned char)text[j]) || text[j] == '%')) {
+      found.push_back(text.substr(i, j - i + 1));
+      i = j;
+    }
+  }
   return found;
 }
 
