@@ -136,8 +136,10 @@ TEST(Fonts, WidthsCoverTheInkAndNoMore) {
       }
     }
     EXPECT_EQ(GlyphWidth(r, 255), r.cellWidth);
-    // A word space: wider than a hairline, narrower than a cell.
-    EXPECT_GE(GlyphWidth(r, ' '), 2) << f.file;
+    // A word space narrower than a cell; the readout font's blank is the
+    // format's single column, because its callers add a gap to every blank.
+    if (std::string(f.file) == "ev06x09n.fnt") EXPECT_EQ(GlyphWidth(r, ' '), 1);
+    else EXPECT_GE(GlyphWidth(r, ' '), 2) << f.file;
     EXPECT_LT(GlyphWidth(r, ' '), r.cellWidth) << f.file;
   }
 }

@@ -525,16 +525,21 @@ struct FontRecipe {
   // only in fixed cells (text window, EVITA-2 screen labels) keep each glyph
   // where its designer put it, so that narrow letters stay centred.
   bool typeset;
+  // Advance of the blank, px. The readout font's callers (popup menus,
+  // curve labels, the info line) add their own gap after every blank, so
+  // its blank is the single column of the font format; front texts add
+  // none, so their fonts carry a blank of half a cell.
+  int spaceWidth;
 };
 
 const FontRecipe RECIPES[] = {
-    {"font.fnt", 8, 14, "8x13.pcf.gz", 11, false},    // text window
-    {"f07x09na.fnt", 7, 9, "6x9.pcf.gz", 7, false},   // text window, small
-    {"ev06x09n.fnt", 6, 9, "6x9.pcf.gz", 7, true},    // EVITA-2 screen, popups, readouts
-    {"evkleinn.fnt", 4, 5, "4x6.pcf.gz", 5, false},   // EVITA-2 screen labels
-    {"sv05x07.fnt", 5, 7, "5x7.pcf.gz", 6, true},     // front texts, font 1
-    {"sv07x09.fnt", 7, 9, "6x9.pcf.gz", 7, true},     // front texts, font 2
-    {"sv07x12.fnt", 7, 12, "6x12.pcf.gz", 10, true},  // front texts, font 3
+    {"font.fnt", 8, 14, "8x13.pcf.gz", 11, false, 4},    // text window
+    {"f07x09na.fnt", 7, 9, "6x9.pcf.gz", 7, false, 4},   // text window, small
+    {"ev06x09n.fnt", 6, 9, "6x9.pcf.gz", 7, true, 1},    // EVITA-2 screen, popups, readouts
+    {"evkleinn.fnt", 4, 5, "4x6.pcf.gz", 5, false, 2},   // EVITA-2 screen labels
+    {"sv05x07.fnt", 5, 7, "5x7.pcf.gz", 6, true, 3},     // front texts, font 1
+    {"sv07x09.fnt", 7, 9, "6x9.pcf.gz", 7, true, 4},     // front texts, font 2
+    {"sv07x12.fnt", 7, 12, "6x12.pcf.gz", 10, true, 4},  // front texts, font 3
 };
 constexpr int FONT_COUNT = 7;
 static_assert(sizeof(RECIPES) / sizeof(RECIPES[0]) == FONT_COUNT);
@@ -668,7 +673,7 @@ void BuildFont(const FontRecipe &f, const SourceFont &src, RawGlyphs &out) {
     c.w = f.cellWidth;
     for (int y = 0; y < c.h; y++) c.rows[y] &= ~(~0u >> f.cellWidth);
   }
-  out.widths[' '] = (f.cellWidth + 1) / 2;
+  out.widths[' '] = f.spaceWidth;
 }
 
 // The raw font format: 160 + cell width, height, 256 widths, then the glyphs,
