@@ -340,12 +340,7 @@ void SetValue(int element, float x, int precision) {
   if (kind != 'f') {
     x = std::max(x, e.from);
     x = std::min(x, e.to);
-    // Whole steps, truncated toward zero; a thousandth of a step of float
-    // error is forgiven, or 7.5 in steps of 0.002 would become 7.498.
-    if (e.step > 0) {
-      double steps = (double)x / e.step;
-      x = (float)(e.step * std::trunc(steps + (steps < 0 ? -0.001 : 0.001)));
-    }
+    x = TruncToStep(x, e.step);
   }
   if (x == e.value && precision == e.precision) return;
   if (kind == 'z') {

@@ -144,15 +144,10 @@ float GetParameterValue(int parameter) {
   return ValidParameter(parameter) ? PatientParameters[parameter].value : 0.0f;
 }
 
-// The step count is taken a thousandth of a step generously: 1.4 / 0.1 is
-// 13.9999995 in floats, and a plain truncation would turn a simulation speed
-// of 1.4 into 1.3 whenever the value is set again unchanged.
 void SetParameterValue(int parameter, float value) {
   if (!ValidParameter(parameter)) return;
   PatientParameter &p = PatientParameters[parameter];
-  double steps = (double)Clamp(value, p.minimum, p.maximum) / p.step;
-  steps = trunc(steps + (steps < 0 ? -0.001 : 0.001));
-  p.value = Clamp((float)(steps * p.step), p.minimum, p.maximum);
+  p.value = Clamp(TruncToStep(Clamp(value, p.minimum, p.maximum), p.step), p.minimum, p.maximum);
 }
 
 void RestoreParameterDefaults() {

@@ -65,6 +65,15 @@ float Clamp(float x, float lo, float hi) {
   return x;
 }
 
+// The step count is taken a thousandth of a step generously: 1.4 / 0.1 is
+// 13.9999995 in floats, and 7.5 / 0.002 is 3749.9998; a plain truncation
+// would turn them into 1.3 and 7.498.
+float TruncToStep(float x, float step) {
+  if (step <= 0) return x;
+  double steps = (double)x / step;
+  return (float)(step * std::trunc(steps + (steps < 0 ? -0.001 : 0.001)));
+}
+
 float Ratio(float a, float b) {
   if (a == 0.0f || b == 0.0f) return 0.0f;
   return b < a ? a / b : b / a;

@@ -39,6 +39,8 @@ int TestBit(const unsigned char *bits, int i);
 void AssignBit(unsigned char *bits, int i, int on);
 int IndexOfChar(const char *text, int c);
 float Clamp(float x, float lo, float hi);
+// x in whole steps, truncated toward zero; step <= 0 leaves x as it is.
+float TruncToStep(float x, float step);
 float Ratio(float a, float b);
 const char *RepeatChar(int c, int n);
 void FillChars(char *buffer, int c, int n);

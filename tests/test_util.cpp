@@ -32,6 +32,18 @@ TEST(Utilities, Arithmetic) {
   EXPECT_EQ(Clamp(5, 0, 10), 5);
 }
 
+TEST(Utilities, TruncToStepForgivesFloatErrorOnly) {
+  struct Case { float x, step, result; };
+  const Case cases[] = {
+      {1.4f, 0.1f, 1.4f},     // 13.9999995 steps in floats
+      {7.5f, 0.002f, 7.5f},   // 3749.9998 steps
+      {7.49f, 0.02f, 7.48f},  // a real remainder is cut
+      {-4.52f, 0.5f, -4.5f},  // toward zero
+      {3.3f, 0.0f, 3.3f},     // no step
+  };
+  for (const Case &c : cases) EXPECT_FLOAT_EQ(TruncToStep(c.x, c.step), c.result) << c.x << " / " << c.step;
+}
+
 TEST(Utilities, BitStringsAreMostSignificantBitFirst) {
   unsigned char bits[2] = {0x00, 0x40};
   EXPECT_EQ(TestBit(bits, 9), 1);

@@ -184,12 +184,7 @@ void Ventilator(cairo_t *cr) {
   }
   // Housing: a rounded box with a light metal gradient.
   double x = 70, y = 214, w = 180, h = 170, r = 14;
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, PI / 2, PI);
-  cairo_arc(cr, x + r, y + r, r, PI, 3 * PI / 2);
-  cairo_close_path(cr);
+  RoundedRect(cr, x, y, w, h, r);
   cairo_pattern_t *metal = cairo_pattern_create_linear(0, y, 0, y + h);
   cairo_pattern_add_color_stop_rgb(metal, 0, 0.84, 0.86, 0.88);
   cairo_pattern_add_color_stop_rgb(metal, 1, 0.56, 0.60, 0.64);
@@ -333,12 +328,7 @@ void Monitor(cairo_t *cr) {
 // The calm ground the selection dialog is drawn on.
 void DialogBand(cairo_t *cr) {
   double x = 26, y = 496, w = 412, h = 92, r = 8;
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, PI / 2, PI);
-  cairo_arc(cr, x + r, y + r, r, PI, 3 * PI / 2);
-  cairo_close_path(cr);
+  RoundedRect(cr, x, y, w, h, r);
   SetSource(cr, Rgb8(6, 14, 26, 0.9));
   cairo_fill_preserve(cr);
   SetSource(cr, Rgb8(50, 90, 130));

@@ -83,16 +83,6 @@ const LedLook RED_LED = {Rgb8(255, 52, 36), Rgb8(92, 20, 18), 3.3, 5.6};
 const LedLook GREEN_LED = {Rgb8(60, 240, 70), Rgb8(24, 70, 28), 3.3, 5.6};
 const LedLook YELLOW_LED = {Rgb8(255, 206, 40), Rgb8(96, 78, 20), 3.3, 5.6};
 
-std::string F(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string F(const char *fmt, ...) {
-  char buf[256];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  return buf;
-}
-
 // Scale marks every tick from from to to, labelled every label.
 std::vector<ScaleMark> LinearMarks(double from, double to, double tick, double label,
                                    std::deque<std::string> &texts) {
@@ -102,7 +92,7 @@ std::vector<ScaleMark> LinearMarks(double from, double to, double tick, double l
     bool major = r < tick / 2 || label - r < tick / 2;
     const char *text = nullptr;
     if (major) {
-      texts.push_back(F("%g", std::round(v * 100) / 100));
+      texts.push_back(Format("%g", std::round(v * 100) / 100));
       text = texts.back().c_str();
     }
     marks.push_back({v, text});
@@ -196,7 +186,7 @@ struct KnobSpec {
 };
 
 void Knob(Build &b, const KnobSpec &k, const std::vector<ScaleMark> &marks) {
-  b.fields[k.element] = F("K %i %i %i %g %g %g %g %g %g %g %i", k.style->type, k.x, k.y,
+  b.fields[k.element] = Format("K %i %i %i %g %g %g %g %g %g %g %i", k.style->type, k.x, k.y,
                           k.angle1, k.angle2, k.from, k.mean, k.to, k.step, k.start, k.readout);
   DrawScale(b.sheet, k.x + 0.5, k.y + 0.5, k.angle1, k.angle2, k.from, k.mean, k.to, marks,
             *k.scale);
@@ -205,13 +195,13 @@ void Knob(Build &b, const KnobSpec &k, const std::vector<ScaleMark> &marks) {
 }
 
 void Led(Build &b, int element, const LedStyle &style, int x, int y) {
-  b.fields[element] = F("L %i %i %i 0 1 1 0 %i", style.type, x, y, RO_ONOFF);
+  b.fields[element] = Format("L %i %i %i 0 1 1 0 %i", style.type, x, y, RO_ONOFF);
   PlaceLed(b.sheet, style, x, y, 0);
 }
 
 // Keys (one position) and switches (two), (x, y) the top left corner.
 void Key(Build &b, int element, const KeyStyle &style, int x, int y, int positions) {
-  b.fields[element] = F("S %i %i %i %i %i %i 0 %i", style.type, x, y, style.w, style.h,
+  b.fields[element] = Format("S %i %i %i %i %i %i 0 %i", style.type, x, y, style.w, style.h,
                         positions, RO_ONOFF);
   PlaceKey(b.sheet, style, x, y, 0);
 }
@@ -280,7 +270,7 @@ void MakeStyles(Build &b) {
 // Leader-line selector: ticks on the knob, labels in a column to its right.
 void Selector(Build &b, const KnobSpec &k, const Names *labels, int positions, int labelX,
               int labelTop, int pitch) {
-  b.fields[k.element] = F("K %i %i %i %g %g %g %g %g %g %g %i", k.style->type, k.x, k.y,
+  b.fields[k.element] = Format("K %i %i %i %g %g %g %g %g %g %g %i", k.style->type, k.x, k.y,
                           k.angle1, k.angle2, k.from, k.mean, k.to, k.step, k.start, k.readout);
   cairo_t *cr = cairo_create(b.sheet.image);
   SetSource(cr, INK);
@@ -325,7 +315,7 @@ void Dial(Build &b, int element, int x, int y, double from, double to, double ti
   d.marks = LinearMarks(from, to, tick, label, b.scaleTexts);
   d.plateColour = SHROUD;
   PlaceDial(b.sheet, d);
-  b.fields[element] = F("Z %i %i %i %i %i %i %i %g %g %g %g %g %i", b.needleType, x, y, d.faceW,
+  b.fields[element] = Format("Z %i %i %i %i %i %i %i %g %g %g %g %g %i", b.needleType, x, y, d.faceW,
                         d.pivotY - y + 1, d.pivotX - x, d.pivotY - y, d.angle1, d.angle2, step,
                         from, to, readout);
 }
@@ -359,7 +349,7 @@ void Layout(Build &b) {
       {614, 152, 178, 164, MODE, "MODE OF VENTILATION", "BEATMUNGSFORM", TEXT_WHITE},
   };
   for (const SectionSpec &c : Sections) Section(b, c);
-  b.fields[0] = F("A 0 0 %i %i 0 0 0 %i", PANEL_W, PANEL_H, RO_NAME);
+  b.fields[0] = Format("A 0 0 %i %i 0 0 0 %i", PANEL_W, PANEL_H, RO_NAME);
   std::deque<std::string> &t = b.scaleTexts;
 
   // Expired minute volume: instrument and alarm limits.
@@ -387,7 +377,7 @@ void Layout(Build &b) {
   Label(b, 436, 125, "ALARM", nullptr);
 
   // Digital display, its parameter selector, general alarms.
-  b.fields[39] = F("D %i %i 490 30 92 30 -9999 9999 1 0 %i", b.digits.digitType,
+  b.fields[39] = Format("D %i %i 490 30 92 30 -9999 9999 1 0 %i", b.digits.digitType,
                    b.digits.pointType, RO_NAME);
   PlaceDigitWindow(b.sheet, b.digits, 490, 30, 92, 30);
   static const Names Parameters[8] = {
@@ -425,10 +415,10 @@ void Layout(Build &b) {
 
   // Preset inspiratory minute volume: drum, free-turning knob, lock;
   // patient range.
-  b.fields[42] = F("R %i 48 176 30 13 22 0 0 0 0.01 0.4 40 %i", b.drum.type, RO_LMIN);
+  b.fields[42] = Format("R %i 48 176 30 13 22 0 0 0 0.01 0.4 40 %i", b.drum.type, RO_LMIN);
   PlaceDrum(b.sheet, b.drum, 48, 176, 22, 0, 7.5);
   Label(b, 84, 179, "l/min", nullptr, 1, TEXT_BLACK, 'l', 'o');
-  b.fields[23] = F("K %i 63 224 0 0 0.01 4711 40 0.002 7.5 %i", b.volume.type, RO_LMIN);
+  b.fields[23] = Format("K %i 63 224 0 0 0.01 4711 40 0.002 7.5 %i", b.volume.type, RO_LMIN);
   PlaceKnob(b.sheet, b.volume, 63, 224, static_cast<int>(7.5 / 0.006) % VOLUME_KNOB.frames,
             false, 0);
   Label(b, 120, 198, "LOCK", "SPERRE");
@@ -533,7 +523,7 @@ bool WritePanel9(const std::string &resDir, std::string &failure) {
   Layout(b);
   for (int i = 0; i < ELEMENTS; i++) {
     if (b.fields[i].empty()) {
-      failure = F("900C element %i has no place on the panel", i);
+      failure = Format("900C element %i has no place on the panel", i);
       FreeSheet(b.sheet);
       return false;
     }

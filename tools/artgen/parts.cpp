@@ -108,14 +108,6 @@ void CompositeAt(Sheet &s, cairo_surface_t *src, double x, double y) {
   cairo_destroy(cr);
 }
 
-void RoundedRect(cairo_t *cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, PI / 2, PI);
-  cairo_arc(cr, x + r, y + r, r, PI, 1.5 * PI);
-  cairo_close_path(cr);
-}
 }  // namespace
 
 // ---- knobs ----------------------------------------------------------------

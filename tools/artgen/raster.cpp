@@ -1,6 +1,9 @@
 // Cairo surfaces, supersampled shaders and the scale pixel fonts.
 #include "raster.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -175,4 +178,23 @@ void PixelTextCentred(cairo_surface_t *s, int font, double cx, double cy, const 
   int w = PixelTextWidth(font, text), h = PixelTextHeight(font);
   PixelText(s, font, static_cast<int>(std::floor(cx - w / 2.0 + 0.5)),
             static_cast<int>(std::floor(cy - h / 2.0 + 0.5)), text, c);
+}
+
+void RoundedRect(cairo_t *cr, double x, double y, double w, double h, double r) {
+  const double pi = 3.14159265358979323846;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
+  cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
+  cairo_arc(cr, x + r, y + r, r, pi, 1.5 * pi);
+  cairo_close_path(cr);
+}
+
+std::string Format(const char *fmt, ...) {
+  char buf[256];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  return buf;
 }

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <string>
 
 // A colour with straight alpha, components 0-1.
 struct Rgba {
@@ -41,3 +42,9 @@ void PixelText(cairo_surface_t *s, int font, int x, int y, const char *text, con
 // Draws text centred on (cx, cy), rounded to whole pixels.
 void PixelTextCentred(cairo_surface_t *s, int font, double cx, double cy, const char *text,
                       const Rgba &c);
+
+// A closed rounded-rectangle path (a new sub-path), corners of radius r.
+void RoundedRect(cairo_t *cr, double x, double y, double w, double h, double r);
+
+// printf into a std::string (records and labels of the generated files).
+std::string Format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

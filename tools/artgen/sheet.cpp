@@ -80,16 +80,6 @@ void AddLabel(Sheet &s, char language, int x, int y, int colour, int font, char 
 }
 
 namespace {
-std::string Format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *fmt, ...) {
-  char buf[256];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  return buf;
-}
-
 // Fonts of the text window, the button strip and the info line: styles
 // 4-11, all the 8 x 14 font on opaque backgrounds. Colours are basic ones.
 struct TextFont {

@@ -189,15 +189,6 @@ void Source(cairo_t *cr, int x, int y, SourceKind kind) {
   cairo_stroke(cr);
 }
 
-void RoundedRect(cairo_t *cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, PI / 2, PI);
-  cairo_arc(cr, x + r, y + r, r, PI, 3 * PI / 2);
-  cairo_close_path(cr);
-}
-
 // One lung seen from the front; s = -1 the right lung (on the left of the
 // picture), +1 the left lung with the notch of the heart.
 void LungShape(cairo_t *cr, double s) {

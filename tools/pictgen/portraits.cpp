@@ -34,15 +34,6 @@ void Ellipse(cairo_t *cr, double cx, double cy, double rx, double ry) {
   cairo_restore(cr);
 }
 
-void RoundedRect(cairo_t *cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, PI / 2, PI);
-  cairo_arc(cr, x + r, y + r, r, PI, 3 * PI / 2);
-  cairo_close_path(cr);
-}
-
 // The card behind the figure: a rounded panel in flat colour (a gradient
 // would break into bands in so few colours) with a lighter disc behind the
 // head. Clipped to it, the figure never touches the text window's ground.
