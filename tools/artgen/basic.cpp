@@ -31,7 +31,7 @@ const BasicEntry BasicColours[32] = {
     {{128, 232, 248}, {128, 232, 248}, "cyan: popup title, marker 1"},
     {{30, 44, 80}, {104, 52, 22}, "info line: normal / button held"},
     {{20, 62, 54}, {20, 62, 54}, "live-field background"},
-    {{48, 58, 78}, {48, 58, 78}, "curve grid, ticks, units"},
+    {{92, 106, 134}, {92, 106, 134}, "curve grid, ticks, units"},
     {{132, 144, 168}, {132, 144, 168}, "curve zero lines"},
     {{255, 226, 60}, {255, 226, 60}, "curve 1"},
     {{150, 130, 34}, {255, 246, 176}, "curve 1 frozen, blinking"},
