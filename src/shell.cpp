@@ -124,7 +124,7 @@ void FillHooks() {
 }  // namespace
 
 void Initialize() {
-  InitLungModel();
+  InitLungModel();  // catalogues, names and units, then DeriveLungModel
   if (!CurveSamples) CurveSamples = new ValueArray(SAMPLE_ROWS, SAMPLE_COLUMNS);
   CurveSamples->Clear();
   OperatingMode = 2;
@@ -132,7 +132,6 @@ void Initialize() {
   SelectUiFont();
   InitCurves();
   ScreenDumpNumber = 1;
-  DeriveLungModel();
 }
 
 void Reset(int mode) {
