@@ -3,6 +3,7 @@
 // with the developer's extra keys, page-number entry, the curve and
 // respirator menus and the quit question.
 #include "commands.h"
+#include "inspect.h"
 
 #include <allegro.h>
 
@@ -348,3 +349,12 @@ void ResetCommands() {
 
 bool NumberEntryOn() { return K.numberEntry; }
 int EnteredNumber() { return K.number; }
+
+// ------------------------------------------------------------ print names
+namespace {
+const InspectValue CommandValues[] = {
+    {"NumberEntry", [] { return (double)NumberEntryOn(); }, nullptr},
+    {"EnteredNumber", [] { return (double)EnteredNumber(); }, nullptr},
+};
+INSPECT_TABLE(CommandValues);
+}  // namespace

@@ -5,6 +5,7 @@
 // incremental: one column and a few line segments per plot step, with a
 // gap ahead of the sweep copied from the prepared grid bitmap.
 #include "kurven.h"
+#include "inspect.h"
 
 #include <cmath>
 #include <cstdio>
@@ -615,3 +616,15 @@ void DumpCurveSamples() {
   }
   PauseEnd();
 }
+
+// ------------------------------------------------------------ print names
+namespace {
+const InspectValue CurveValues[] = {
+    {"Curves.CurveType", [] { return (double)Curves.CurveType; }, nullptr},
+    {"Curves.Trigger", [] { return (double)Curves.Trigger; }, nullptr},
+    {"Curves.Frozen", [] { return (double)Curves.Frozen; }, nullptr},
+    {"CurveType", [] { return (double)Curves.CurveType; }, nullptr},
+    {"Frozen", [] { return (double)Curves.Frozen; }, nullptr},
+};
+INSPECT_TABLE(CurveValues);
+}  // namespace

@@ -7,6 +7,7 @@
 // breathing muscles move. Each step is one backward-Euler step, solved
 // exactly in closed form.
 #include "lung.h"
+#include "inspect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -403,3 +404,43 @@ void AdvanceLung() {
     DownstreamPressure = RespPressure;
   }
 }
+
+// ------------------------------------------------------------ print names
+namespace {
+const InspectValue LungValues[] = {
+    {"RespFlow", [] { return (double)RespFlow; }, nullptr},
+    {"RespPressure", [] { return (double)RespPressure; }, nullptr},
+    {"UpstreamPressure", [] { return (double)UpstreamPressure; }, nullptr},
+    {"DownstreamPressure", [] { return (double)DownstreamPressure; }, nullptr},
+    {"LungO2Fraction", [] { return (double)LungO2Fraction; }, nullptr},
+    {"InspiredO2Fraction", [] { return (double)InspiredO2Fraction; }, nullptr},
+    {"MusclePressure", [] { return (double)MusclePressure; }, nullptr},
+    {"PleuralPressure", [] { return (double)Lung.PleuralPressure; }, nullptr},
+    {"AlveolarPressureLeft", [] { return (double)Lung.AlveolarPressureLeft; }, nullptr},
+    {"AlveolarPressureRight", [] { return (double)Lung.AlveolarPressureRight; }, nullptr},
+    {"TubeTipPressure", [] { return (double)Lung.TubeTipPressure; }, nullptr},
+    {"YPiecePressure", [] { return (double)Lung.YPiecePressure; }, nullptr},
+    {"TubeResistance", [] { return (double)Lung.TubeResistance; }, nullptr},
+    {"TubingResistance", [] { return (double)Lung.TubingResistance; }, nullptr},
+    {"TubingCompliance", [] { return (double)Lung.TubingCompliance; }, nullptr},
+    {"StepLength", [] { return (double)Lung.StepLength; }, nullptr},
+    {"DrivePressureSource", [] { return (double)DrivePressureSource; }, nullptr},
+    {"DriveFlowSource", [] { return (double)DriveFlowSource; }, nullptr},
+    {"DriveResistance", [] { return (double)DriveResistance; }, nullptr},
+};
+INSPECT_TABLE(LungValues);
+
+// A patient parameter by its name, as the live fields name it.
+bool FindParameterValue(const char *name, std::string &value) {
+  int k = FindParameter(name);
+  if (k < 0) return false;
+  char buf[32];
+  snprintf(buf, sizeof buf, "%g", PatientParameters[k].value);
+  value = buf;
+  return true;
+}
+void ParameterNames(std::vector<std::string> &out) {
+  for (int k = 0; k < PARAMETER_COUNT; k++) out.push_back(PatientParameters[k].name);
+}
+INSPECT_LOOKUP(FindParameterValue, ParameterNames);
+}  // namespace

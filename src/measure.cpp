@@ -3,6 +3,7 @@
 // The filters are per step, not per second: their time constants in steps
 // do not depend on the sampling frequency.
 #include "measure.h"
+#include "inspect.h"
 
 #include <algorithm>
 
@@ -180,3 +181,28 @@ void MeasurementReset(float dt) {
   M = MeasureState{};
   M.step = dt;
 }
+
+// ------------------------------------------------------------ print names
+namespace {
+const InspectValue MeasureValues[] = {
+    {"MeasPhase", [] { return (double)MeasPhase; }, nullptr},
+    {"MeasBreathCount", [] { return (double)MeasBreathCount; }, nullptr},
+    {"MeasBreathTime", [] { return (double)MeasBreathTime; }, nullptr},
+    {"MeasMeanPressure", [] { return (double)MeasMeanPressure; }, nullptr},
+    {"MeasMinuteVolumeExp", [] { return (double)MeasMinuteVolumeExp; }, nullptr},
+    {"MeasMinuteVolumeInsp", [] { return (double)MeasMinuteVolumeInsp; }, nullptr},
+    {"MeasVolumeSinceInsp", [] { return (double)MeasVolumeSinceInsp; }, nullptr},
+    {"MeasPlateauPressure", [] { return (double)MeasPlateauPressure; }, nullptr},
+    {"MeasEndExpPressure", [] { return (double)MeasEndExpPressure; }, nullptr},
+    {"MeasPeakPressure", [] { return (double)MeasPeakPressure; }, nullptr},
+    {"MeasTidalVolumeExp", [] { return (double)MeasTidalVolumeExp; }, nullptr},
+    {"MeasTidalVolumeInsp", [] { return (double)MeasTidalVolumeInsp; }, nullptr},
+    {"MeasFrequency", [] { return (double)MeasFrequency; }, nullptr},
+    {"MeasResistance", [] { return (double)MeasResistance; }, nullptr},
+    {"MeasCompliance", [] { return (double)MeasCompliance; }, nullptr},
+    {"MeasPeakFlow", [] { return (double)MeasPeakFlow; }, nullptr},
+    {"MeasEndInspFlow", [] { return (double)MeasEndInspFlow; }, nullptr},
+    {"MeasEndExpFlow", [] { return (double)MeasEndExpFlow; }, nullptr},
+};
+INSPECT_TABLE(MeasureValues);
+}  // namespace

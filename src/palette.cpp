@@ -1,5 +1,6 @@
 // Palette slots, tint levels and the hardware palette.
 #include "palette.h"
+#include "inspect.h"
 
 #include <cstring>
 
@@ -118,3 +119,11 @@ void SetEntry(int e, int r, int g, int b) {
   rgb[e].filler = 0;
   PlatformSetPaletteRange(rgb, e, e);
 }
+
+// ------------------------------------------------------------ print names
+namespace {
+const InspectValue PaletteValues[] = {
+    {"Brightness", [] { return (double)Brightness; }, nullptr},
+};
+INSPECT_TABLE(PaletteValues);
+}  // namespace

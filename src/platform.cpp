@@ -1,5 +1,6 @@
 // Device and headless backends behind one interface (see platform.h).
 #include "platform.h"
+#include "inspect.h"
 
 #include <chrono>
 #include <cstdio>
@@ -158,3 +159,12 @@ void PlatformSetVirtualMouse(int x, int y, int buttons) {
 }
 
 void PlatformPushKey(int key) { V.keys.push_back(key); }
+
+// ------------------------------------------------------------ print names
+namespace {
+const InspectValue PlatformValues[] = {
+    {"ScreenW", [] { return (double)ScreenW; }, nullptr},
+    {"ScreenH", [] { return (double)ScreenH; }, nullptr},
+};
+INSPECT_TABLE(PlatformValues);
+}  // namespace

@@ -16,7 +16,8 @@
 #include "platform.h"
 #include "shell.h"
 #include "timing.h"
-#include "scriptpanel.h"  // panel engine: mouse gestures, set, element values
+#include "inspect.h"
+#include "scriptpanel.h"  // panel engine: mouse gestures, set
 #include "lung.h"         // patient: outputs, node pressures, parameters
 #include "measure.h"      // patient: measured values
 #include "simstep.h"      // patient: VentPhase, the sample record
@@ -66,129 +67,15 @@ float ParseNumber(const std::string &s) {
   return v;
 }
 
-// ---------------------------------------------------------------- values
-float GetSimTime() { return SimTime(); }
-float GetRealTime() { return RealTime(); }
-float GetCycleTime() { return CycleTime(); }
-float GetBreathTime() { return BreathTime(); }
-float GetSimSpeed() { return SimSpeedFactor(); }
-float GetOperatingMode() { return (float)OperatingMode; }
-float GetMouseX() { return (float)MouseX; }
-float GetMouseY() { return (float)MouseY; }
-float GetBrightness() { return (float)Brightness; }
-float GetScreenW() { return (float)ScreenW; }
-float GetScreenH() { return (float)ScreenH; }
-float GetHoverElement() { return (float)HoverElement; }
-
-const ScriptValue Values[] = {
-    // shell
-    {"SimTime", GetSimTime},
-    {"RealTime", GetRealTime},
-    {"CycleTime", GetCycleTime},
-    {"BreathTime", GetBreathTime},
-    {"SimSpeed", GetSimSpeed},
-    {"OperatingMode", GetOperatingMode},
-    {"MouseX", GetMouseX},
-    {"MouseY", GetMouseY},
-    {"Brightness", GetBrightness},
-    {"ScreenW", GetScreenW},
-    {"ScreenH", GetScreenH},
-    {"HoverElement", GetHoverElement},
-    // selection screen and commands
-    {"SelectionOpen", [] { return (float)SelectionOpen(); }},
-    {"VentilatorChoice", [] { return (float)VentilatorChoice(); }},
-    {"LanguageChoice", [] { return (float)LanguageChoice(); }},
-    {"NumberEntry", [] { return (float)NumberEntryOn(); }},
-    {"EnteredNumber", [] { return (float)EnteredNumber(); }},
-    {"Curves.CurveType", [] { return (float)Curves.CurveType; }},
-    {"Curves.Trigger", [] { return (float)Curves.Trigger; }},
-    {"Curves.Frozen", [] { return (float)Curves.Frozen; }},
-    // patient
-    {"RespFlow", [] { return RespFlow; }},
-    {"RespPressure", [] { return RespPressure; }},
-    {"UpstreamPressure", [] { return UpstreamPressure; }},
-    {"DownstreamPressure", [] { return DownstreamPressure; }},
-    {"LungO2Fraction", [] { return LungO2Fraction; }},
-    {"InspiredO2Fraction", [] { return InspiredO2Fraction; }},
-    {"MusclePressure", [] { return MusclePressure; }},
-    {"PleuralPressure", [] { return Lung.PleuralPressure; }},
-    {"AlveolarPressureLeft", [] { return Lung.AlveolarPressureLeft; }},
-    {"AlveolarPressureRight", [] { return Lung.AlveolarPressureRight; }},
-    {"TubeTipPressure", [] { return Lung.TubeTipPressure; }},
-    {"YPiecePressure", [] { return Lung.YPiecePressure; }},
-    {"TubeResistance", [] { return Lung.TubeResistance; }},
-    {"TubingResistance", [] { return Lung.TubingResistance; }},
-    {"TubingCompliance", [] { return Lung.TubingCompliance; }},
-    {"StepLength", [] { return Lung.StepLength; }},
-    {"DrivePressureSource", [] { return DrivePressureSource; }},
-    {"DriveFlowSource", [] { return DriveFlowSource; }},
-    {"DriveResistance", [] { return DriveResistance; }},
-    {"VentPhase", [] { return (float)VentPhase; }},
-    {"VentStepFlag", [] { return (float)VentStepFlag; }},
-    {"MeasPhase", [] { return (float)MeasPhase; }},
-    {"MeasBreathCount", [] { return (float)MeasBreathCount; }},
-    {"MeasBreathTime", [] { return MeasBreathTime; }},
-    {"MeasMeanPressure", [] { return MeasMeanPressure; }},
-    {"MeasMinuteVolumeExp", [] { return MeasMinuteVolumeExp; }},
-    {"MeasMinuteVolumeInsp", [] { return MeasMinuteVolumeInsp; }},
-    {"MeasVolumeSinceInsp", [] { return MeasVolumeSinceInsp; }},
-    {"MeasPlateauPressure", [] { return MeasPlateauPressure; }},
-    {"MeasEndExpPressure", [] { return MeasEndExpPressure; }},
-    {"MeasPeakPressure", [] { return MeasPeakPressure; }},
-    {"MeasTidalVolumeExp", [] { return MeasTidalVolumeExp; }},
-    {"MeasTidalVolumeInsp", [] { return MeasTidalVolumeInsp; }},
-    {"MeasFrequency", [] { return MeasFrequency; }},
-    {"MeasResistance", [] { return MeasResistance; }},
-    {"MeasCompliance", [] { return MeasCompliance; }},
-    {"MeasPeakFlow", [] { return MeasPeakFlow; }},
-    {"MeasEndInspFlow", [] { return MeasEndInspFlow; }},
-    {"MeasEndExpFlow", [] { return MeasEndExpFlow; }},
-    // servo 900: the model's state, "Servo900.CyclePeriod"
-    {"Servo900.Mode", [] { return (float)servo900::State.Mode; }},
-    {"Servo900.PatientType", [] { return (float)servo900::State.PatientType; }},
-    {"Servo900.CmvFrequency", [] { return servo900::State.CmvFrequency; }},
-    {"Servo900.SimvFrequency", [] { return servo900::State.SimvFrequency; }},
-    {"Servo900.MinuteVolumeSet", [] { return servo900::State.MinuteVolumeSet; }},
-    {"Servo900.TidalVolumeSet", [] { return servo900::State.TidalVolumeSet; }},
-    {"Servo900.InspTimePercent", [] { return servo900::State.InspTimePercent; }},
-    {"Servo900.PauseTimePercent", [] { return servo900::State.PauseTimePercent; }},
-    {"Servo900.CyclePeriod", [] { return servo900::State.CyclePeriod; }},
-    {"Servo900.SimvPeriod", [] { return servo900::State.SimvPeriod; }},
-    {"Servo900.InspTime", [] { return servo900::State.InspTime; }},
-    {"Servo900.PauseTime", [] { return servo900::State.PauseTime; }},
-    {"Servo900.InspPauseTime", [] { return servo900::State.InspPauseTime; }},
-    {"Servo900.ExpTime", [] { return servo900::State.ExpTime; }},
-    {"Servo900.IERatio", [] { return servo900::State.IERatio; }},
-    {"Servo900.ConstantFlow", [] { return servo900::State.ConstantFlow; }},
-    {"Servo900.CurveFlow", [] { return servo900::State.CurveFlow; }},
-    {"Servo900.Peep", [] { return servo900::State.Peep; }},
-    {"Servo900.PressureControlLevel", [] { return servo900::State.PressureControlLevel; }},
-    {"Servo900.UpperPressureLimit", [] { return servo900::State.UpperPressureLimit; }},
-    {"Servo900.TriggerLevel", [] { return servo900::State.TriggerLevel; }},
-    {"Servo900.HoldState", [] { return (float)servo900::State.HoldState; }},
-    {"Servo900.LastTriggerTime", [] { return servo900::State.LastTriggerTime; }},
-    {"Servo900.SimvCycleStart", [] { return servo900::State.SimvCycleStart; }},
-    {"Servo900.SimvMandatory", [] { return (float)servo900::State.SimvMandatory; }},
-    {"Servo900.SighCount", [] { return (float)servo900::State.SighCount; }},
-    {"Servo900.MeasuredO2Percent", [] { return servo900::State.MeasuredO2Percent; }},
-};
-
 void Print(const std::string &name) {
-  if (name == "RespiratorCode" || name == "LanguageCode") {
-    printf("%s %c\n", name.c_str(), name[0] == 'R' ? RespiratorCode : LanguageCode);
+  std::string value;
+  if (InspectFind(name.c_str(), value)) {
+    printf("%s %s\n", name.c_str(), value.c_str());
     return;
   }
-  for (const ScriptValue &v : Values)
-    if (name == v.name) {
-      printf("%s %g\n", v.name, v.get());
-      return;
-    }
-  if (ScriptPanelPrint(name)) return;  // panel engine: an element's value
-  if (int k = FindParameter(name.c_str()); k >= 0) {  // patient: a parameter by name
-    printf("%s %g\n", name.c_str(), PatientParameters[k].value);
-    return;
-  }
-  ScriptError("unknown name: %s", name.c_str());
+  std::string hint;
+  for (const std::string &near : InspectNearest(name.c_str(), 3)) hint += (hint.empty() ? "" : ", ") + near;
+  ScriptError("unknown name: %s (nearest: %s)", name.c_str(), hint.c_str());
 }
 
 void DumpScreen(const std::string &file) {

@@ -14,9 +14,3 @@ bool ScriptAwaitStart(char *respirator, char *language);
 void ScriptPoll();
 // Reports a script error for the current line and ends with exit code 2.
 [[noreturn]] void ScriptError(const char *format, ...) __attribute__((format(printf, 1, 2)));
-
-// Named values for "print": modules add rows to the table in script.cpp.
-struct ScriptValue {
-  const char *name;
-  float (*get)();
-};

@@ -5,6 +5,8 @@
 // change.
 #include "scriptpanel.h"
 
+#include "inspect.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -161,9 +163,19 @@ int ScriptPanelCommand(const std::vector<std::string> &w) {
 
 bool ScriptPanelStep() { return GiveInput(); }
 
-bool ScriptPanelPrint(const std::string &name) {
-  int e = FindElement(name.c_str());
+// print: an element's value by its panel-file name ('_' or blank).
+namespace {
+bool FindElementValue(const char *name, std::string &value) {
+  int e = FindElement(name);
   if (e < 0) return false;
-  printf("%s %g\n", name.c_str(), GetValue(e));
+  char buf[32];
+  snprintf(buf, sizeof buf, "%g", GetValue(e));
+  value = buf;
   return true;
 }
+void ElementNames(std::vector<std::string> &out) {
+  for (int e = 0; e < ElementCount; e++)
+    if (ElementTable[e].name[0]) out.push_back(ElementTable[e].name);
+}
+INSPECT_LOOKUP(FindElementValue, ElementNames);
+}  // namespace

@@ -13,5 +13,3 @@
 int ScriptPanelCommand(const std::vector<std::string> &words);
 // The next input of a gesture in progress; false when there is none.
 bool ScriptPanelStep();
-// Prints "name value" for an element name; false when there is none.
-bool ScriptPanelPrint(const std::string &name);

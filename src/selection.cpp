@@ -3,6 +3,7 @@
 // keyboard dialog, both of the library's standard objects. The layouts
 // come from the configurations packed in "keyboard.dat" beside the program.
 #include "selection.h"
+#include "inspect.h"
 
 #include <allegro.h>
 
@@ -274,3 +275,13 @@ int LanguageChoice() {
   int d1 = MainDialog[MAIN_LANGUAGE].d1;
   return d1 >= 0 && d1 < 2 ? d1 : 0;
 }
+
+// ------------------------------------------------------------ print names
+namespace {
+const InspectValue SelectionValues[] = {
+    {"SelectionOpen", [] { return (double)SelectionOpen(); }, nullptr},
+    {"VentilatorChoice", [] { return (double)VentilatorChoice(); }, nullptr},
+    {"LanguageChoice", [] { return (double)LanguageChoice(); }, nullptr},
+};
+INSPECT_TABLE(SelectionValues);
+}  // namespace

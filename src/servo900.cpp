@@ -5,6 +5,7 @@
 // back where the hold began), and the SIMV modes keep a second clock, the
 // SIMV cycle, whose first cycle period is the mandatory window.
 #include "servo900.h"
+#include "inspect.h"
 
 #include <algorithm>
 
@@ -380,4 +381,40 @@ void ResetRespirator() {
   S.SimvMandatory = 0;
 }
 
+}  // namespace servo900
+
+// ------------------------------------------------------------ print names
+namespace servo900 {
+namespace {
+const InspectValue Servo900Values[] = {
+    {"Servo900.Mode", [] { return (double)State.Mode; }, nullptr},
+    {"Servo900.PatientType", [] { return (double)State.PatientType; }, nullptr},
+    {"Servo900.CmvFrequency", [] { return (double)State.CmvFrequency; }, nullptr},
+    {"Servo900.SimvFrequency", [] { return (double)State.SimvFrequency; }, nullptr},
+    {"Servo900.MinuteVolumeSet", [] { return (double)State.MinuteVolumeSet; }, nullptr},
+    {"Servo900.TidalVolumeSet", [] { return (double)State.TidalVolumeSet; }, nullptr},
+    {"Servo900.InspTimePercent", [] { return (double)State.InspTimePercent; }, nullptr},
+    {"Servo900.PauseTimePercent", [] { return (double)State.PauseTimePercent; }, nullptr},
+    {"Servo900.CyclePeriod", [] { return (double)State.CyclePeriod; }, nullptr},
+    {"Servo900.SimvPeriod", [] { return (double)State.SimvPeriod; }, nullptr},
+    {"Servo900.InspTime", [] { return (double)State.InspTime; }, nullptr},
+    {"Servo900.PauseTime", [] { return (double)State.PauseTime; }, nullptr},
+    {"Servo900.InspPauseTime", [] { return (double)State.InspPauseTime; }, nullptr},
+    {"Servo900.ExpTime", [] { return (double)State.ExpTime; }, nullptr},
+    {"Servo900.IERatio", [] { return (double)State.IERatio; }, nullptr},
+    {"Servo900.ConstantFlow", [] { return (double)State.ConstantFlow; }, nullptr},
+    {"Servo900.CurveFlow", [] { return (double)State.CurveFlow; }, nullptr},
+    {"Servo900.Peep", [] { return (double)State.Peep; }, nullptr},
+    {"Servo900.PressureControlLevel", [] { return (double)State.PressureControlLevel; }, nullptr},
+    {"Servo900.UpperPressureLimit", [] { return (double)State.UpperPressureLimit; }, nullptr},
+    {"Servo900.TriggerLevel", [] { return (double)State.TriggerLevel; }, nullptr},
+    {"Servo900.HoldState", [] { return (double)State.HoldState; }, nullptr},
+    {"Servo900.LastTriggerTime", [] { return (double)State.LastTriggerTime; }, nullptr},
+    {"Servo900.SimvCycleStart", [] { return (double)State.SimvCycleStart; }, nullptr},
+    {"Servo900.SimvMandatory", [] { return (double)State.SimvMandatory; }, nullptr},
+    {"Servo900.SighCount", [] { return (double)State.SighCount; }, nullptr},
+    {"Servo900.MeasuredO2Percent", [] { return (double)State.MeasuredO2Percent; }, nullptr},
+};
+INSPECT_TABLE(Servo900Values);
+}  // namespace
 }  // namespace servo900

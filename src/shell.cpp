@@ -2,6 +2,7 @@
 // selection), one main-loop pass, the per-pass background work DoFrame, the
 // input poll, and the reset of a running simulation.
 #include "shell.h"
+#include "inspect.h"
 
 #include <unistd.h>
 
@@ -246,3 +247,16 @@ int RunProgram(const char *resourceDir) {
     LeaveRequest = 0;
   }
 }
+
+// ------------------------------------------------------------ print names
+namespace {
+const InspectValue ShellValues[] = {
+    {"RespiratorCode", nullptr, [] { static char s[2]; s[0] = RespiratorCode; return (const char *)s; }},
+    {"LanguageCode", nullptr, [] { static char s[2]; s[0] = LanguageCode; return (const char *)s; }},
+    {"OperatingMode", [] { return (double)OperatingMode; }, nullptr},
+    {"MouseX", [] { return (double)MouseX; }, nullptr},
+    {"MouseY", [] { return (double)MouseY; }, nullptr},
+    {"HoverElement", [] { return (double)HoverElement; }, nullptr},
+};
+INSPECT_TABLE(ShellValues);
+}  // namespace

@@ -2,6 +2,7 @@
 // trainee sees of the patient comes out of these steps; simulated time moves
 // only in whole steps of the lung model's step length.
 #include "simstep.h"
+#include "inspect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,3 +151,12 @@ void WriteCurveSamples(FILE *file) {
     fputc('\n', file);
   }
 }
+
+// ------------------------------------------------------------ print names
+namespace {
+const InspectValue SimStepValues[] = {
+    {"VentPhase", [] { return (double)VentPhase; }, nullptr},
+    {"VentStepFlag", [] { return (double)VentStepFlag; }, nullptr},
+};
+INSPECT_TABLE(SimStepValues);
+}  // namespace

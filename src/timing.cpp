@@ -2,6 +2,7 @@
 // decides, each time it is asked, whether the next step is due, so pacing
 // follows the clock readings and never counts loop passes.
 #include "timing.h"
+#include "inspect.h"
 
 #include <cmath>
 
@@ -102,3 +103,15 @@ void CycleRestart(float t0) {
 
 void BreathRestart() { T.breathMark = T.simTime; }
 float BreathTime() { return (float)(T.simTime - T.breathMark); }
+
+// ------------------------------------------------------------ print names
+namespace {
+const InspectValue TimingValues[] = {
+    {"SimTime", [] { return (double)SimTime(); }, nullptr},
+    {"RealTime", [] { return (double)RealTime(); }, nullptr},
+    {"CycleTime", [] { return (double)CycleTime(); }, nullptr},
+    {"BreathTime", [] { return (double)BreathTime(); }, nullptr},
+    {"SimSpeed", [] { return (double)SimSpeedFactor(); }, nullptr},
+};
+INSPECT_TABLE(TimingValues);
+}  // namespace
