@@ -125,7 +125,7 @@ void RespiratorMenu() {
   MenuResult(PopupMenu(labels, "  x dhn ", "t-j-jjjj", states));
 }
 
-void ScreenDump() { SaveScreenDump(); }
+void ScreenDump() { ScreenDumpCommand(); }
 void ResetRun() { Reset(2); }
 void DemoRun() { Reset(3); }
 void MouseRecord() { Reset(1); }

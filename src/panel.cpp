@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "elements.h"
+#include "mouse.h"
 #include "palette.h"
 #include "platform.h"
 #include "rawfont.h"
@@ -595,6 +596,9 @@ void UnConfScreen() {
     if (*r) destroy_bitmap(*r);
     *r = nullptr;
   }
+  // The hover state of the mouse refers to the elements just freed.
+  ForgetMouseOver();
+  HoverElement = -1;
   Configured = false;
 }
 

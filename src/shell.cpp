@@ -132,7 +132,6 @@ void Initialize() {
   FillHooks();
   SelectUiFont();
   InitCurves();
-  ScreenDumpNumber = 1;
 }
 
 void Reset(int mode) {

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "scripted.h"
@@ -146,17 +148,41 @@ TEST(CommandKeys, DigitsBetweenTwoF9AreAPageNumberNotACurvePreset) {
 
 // ---------------------------------------------------- keys by scan code
 
-TEST(CommandKeys, AltKeysDumpCurvesAndScreen) {
-  // In a folder of its own: the dumps are numbered from 1 in the working
-  // directory.
+TEST(CommandKeys, AltKeysDumpCurvesAndScreenAndSaySo) {
+  // In a folder of its own: the dumps take the first free numbers of the
+  // working directory, and a second run adds to the first one's.
   ASSERT_EQ(std::system("rm -rf altkeys.dir && mkdir altkeys.dir"), 0);
   ASSERT_EQ(chdir("altkeys.dir"), 0);
-  ScriptResult r = RunScript("altkeys", std::string(RUN) + "key alt+p\nkey alt+s\nwait 0.1\nprint SimTime\n");
-  bool plot = Exists("plot0001.dat"), photo = Exists("foto0001.pcx");
+  const std::string keys = std::string(RUN) + "key alt+s\nwait 0.1\nprint InfoText\n"
+                                              "key alt+p\nwait 0.1\nprint InfoText\n";
+  ScriptResult first = RunScript("altkeys", keys);
+  ScriptResult second = RunScript("altkeys", keys);
+  bool files = Exists("foto0001.pcx") && Exists("foto0002.pcx") && Exists("plot0001.dat") &&
+               Exists("plot0002.dat");
   ASSERT_EQ(chdir(".."), 0);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(plot);
-  EXPECT_TRUE(photo);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_NE(first.out.find("InfoText foto0001.pcx written\n"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("InfoText plot0001.dat written\n"), std::string::npos) << first.out;
+  EXPECT_NE(second.out.find("InfoText foto0002.pcx written\n"), std::string::npos) << second.out;
+  EXPECT_TRUE(files);
+}
+
+// A working directory that cannot be written (here: one removed under the
+// running program, which stops root as well): the trainee is told.
+TEST(CommandKeys, AFailedDumpIsReportedOnTheInfoLine) {
+  char *here = getcwd(nullptr, 0);
+  std::string dir = here;
+  free(here);
+  std::ofstream(dir + "/gone.pls") << RUN << "key alt+s\nwait 0.1\nprint InfoText\n"
+                                           "key alt+p\nwait 0.1\nprint InfoText\n";
+  std::string cmd = "mkdir -p '" + dir + "/gone' && cd '" + dir + "/gone' && rmdir '" + dir +
+                    "/gone' && " PULMO_EXE " --script '" + dir + "/gone.pls' --headless >'" + dir +
+                    "/gone.out' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::stringstream out;
+  out << std::ifstream(dir + "/gone.out").rdbuf();
+  EXPECT_NE(out.str().find("InfoText could not write foto0001.pcx\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("InfoText could not write plot0001.dat\n"), std::string::npos) << out.str();
 }
 
 TEST(CommandKeys, TeachingTextKeysLeaveTheRunGoingAndTheCurvesAlone) {

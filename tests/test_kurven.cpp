@@ -37,14 +37,6 @@ std::string ReadFile(const char *name) {
   return s.str();
 }
 
-// Why a scripted run of the 900C cannot start yet; empty when it can.
-const std::string &RunUnavailable() {
-  static std::string why = [] {
-    ScriptResult r = RunScript("curves-start", "start 9 e\nwait 0.1\nprint SimTime\n");
-    return r.exitCode == 0 ? std::string() : r.err;
-  }();
-  return why;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -421,10 +413,11 @@ TEST_F(CurveTest, DumpHoldsTheRowsOldestFirst) {
   int values = 0;
   for (std::string v; row >> v;) values++;
   EXPECT_EQ(values, 48);
-  // Numbering starts again with the next run.
+  // The next run never overwrites them: the first free number is taken.
   InitCurves();
   DumpCurveSamples();
-  EXPECT_EQ(FirstValue(Lines("plot0001.dat")[999]), FirstValue(after[999]));
+  EXPECT_EQ(Lines("plot0003.dat").size(), 1000u);
+  EXPECT_NE(FirstValue(Lines("plot0001.dat")[999]), FirstValue(after[999]));
 }
 
 // ---------------------------------------------------------------------------
@@ -583,7 +576,6 @@ const char *const CurveCommands =
 // curve window, the keys of the curve commands, both dumps; the same script
 // draws the same curves.
 TEST_F(CurveScript, CurvesOfABreathingPatientAndTheCurveCommands) {
-  if (!RunUnavailable().empty()) GTEST_SKIP() << "no run of the 900C starts yet: " << RunUnavailable();
   for (const char *f : {"foto0001.pcx", "plot0001.dat"}) remove(f);
   ScriptResult r = RunScript("curves", CurveCommands);
   ASSERT_EQ(r.exitCode, 0) << r.err;
