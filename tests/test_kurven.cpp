@@ -503,7 +503,10 @@ TEST_F(CurveTest, GalleryOfEveryPresetWithABreathingPatient) {
 
 // What UpdateCurves costs, printed for the record: ordinary frames (10 ms
 // at 1 x) and frames of the fastest simulation (20 x), where a frame draws
-// about 3.6 plot steps of a sweep or 10 of a loop.
+// about 3.6 plot steps of a sweep or 10 of a loop. Measured 0.6 us (1 x)
+// and 34-41 us (20 x) per frame on a release build; the budget, a tenth of
+// a 10 ms frame, leaves room for the sanitizer build and a busy machine
+// and still fails a curve window that redraws everything every frame.
 TEST_F(CurveTest, CostOfAFrame) {
   for (float speed : {1.0f, 20.0f})
     for (int preset : {0, 8}) {
@@ -527,6 +530,7 @@ TEST_F(CurveTest, CostOfAFrame) {
       printf("preset %i at %g x: %.2f us per frame, %.2f us per plot step (%i steps)\n", preset,
              speed, us / frames, steps ? us / steps : 0.0, steps);
       EXPECT_GT(steps, 0);
+      EXPECT_LT(us / frames, 1000.0) << "preset " << preset << " at " << speed << " x";
     }
 }
 
