@@ -11,5 +11,8 @@
 // Runs a script line if it is a panel command: -1 it is not one, 0 done
 // without input, 1 input was given (the poll is used up).
 int ScriptPanelCommand(const std::vector<std::string> &words);
+// Checks a panel command's arguments before the program runs (numbers,
+// points, times); false when the line is no panel command.
+bool ScriptPanelCheck(const std::vector<std::string> &words);
 // The next input of a gesture in progress; false when there is none.
 bool ScriptPanelStep();

@@ -55,19 +55,30 @@ const Shipped &ShippedFiles() {
 }
 
 // A res/ tree holding only the given language file, for the loader cases.
-void LoadFixture(const std::string &name, const std::string &bytes, char language = 'e') {
+// Lines after a fixture's own, so that the file has the lines the program
+// needs; Loaded() leaves them out.
+std::string Filler() {
+  std::string s = "\r\n";
+  for (int i = 0; i < LANGUAGE_LINES_NEEDED; i++) s += "filler\r\n";
+  return s;
+}
+
+void LoadFixture(const std::string &name, const std::string &bytes, char language = 'e',
+                 bool fill = true) {
   namespace fs = std::filesystem;
   fs::path dir = fs::path(name + "-res") / "txt";
   fs::remove_all(dir.parent_path());
   fs::create_directories(dir);
-  std::ofstream(dir / (language == 'e' ? "e.lan" : "g.lan"), std::ios::binary) << bytes;
+  std::ofstream(dir / (language == 'e' ? "e.lan" : "g.lan"), std::ios::binary)
+      << bytes << (fill ? Filler() : "");
   ASSERT_TRUE(LoadResources((name + "-res").c_str()));
   LanguageCode = language;
   LoadLanguage();
 }
 
 std::vector<std::string> Loaded() {
-  return std::vector<std::string>(LanguageLines, LanguageLines + LanguageLineCount);
+  return std::vector<std::string>(LanguageLines,
+                                  LanguageLines + LanguageLineCount - LANGUAGE_LINES_NEEDED);
 }
 
 // The printf conversions of a text, in order ("%4i", "%c", ...).
@@ -324,13 +335,28 @@ TEST(LoadLanguage, BlankLinesBetweenLinesChangeNothing) {
   EXPECT_EQ(plain, (std::vector<std::string>{"one", "two", "#three", "  four"}));
   LoadFixture("spaced", "\r\none\r\n\r\ntwo\r\n\r\n\r\n#three\r\n\r\n  four\r\n\r\n");
   EXPECT_EQ(Loaded(), plain);
-  EXPECT_STREQ(LanguageLine(4), "");
+  EXPECT_STREQ(LanguageLine(4), "filler");
 }
 
-TEST(LoadLanguage, LineLongerThan98BytesGoesOnAsTheNextLine) {
+// A line longer than a slot is refused with its line number, never read on
+// as the next language line (which would shift every line after it).
+TEST(LoadLanguage, LineLongerThan98BytesIsRefused) {
   std::string l98(98, 'a'), l99 = std::string(98, 'b') + "c";
-  LoadFixture("long", l98 + "\r\n" + l99 + "\r\nend\r\n");
-  EXPECT_EQ(Loaded(), (std::vector<std::string>{l98, std::string(98, 'b'), "c", "end"}));
+  LoadFixture("long98", l98 + "\r\nend\r\n");
+  EXPECT_EQ(Loaded(), (std::vector<std::string>{l98, "end"}));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(LoadFixture("long", l98 + "\r\n\r\n" + l99 + "\r\nend\r\n"),
+              testing::ExitedWithCode(1), "language file E_LAN line 3: longer than 98 bytes");
+}
+
+TEST(LoadLanguage, FileWithTooFewLinesIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string lines;
+  for (int i = 0; i < 20; i++) lines += "line\r\n";
+  EXPECT_EXIT(LoadFixture("short", lines, 'e', false), testing::ExitedWithCode(1),
+              "language file E_LAN has 20 language lines; the program needs 278");
+  EXPECT_EXIT(LoadFixture("empty", "", 'g', false), testing::ExitedWithCode(1),
+              "language file G_LAN has 0 language lines");
 }
 
 TEST(LoadLanguage, GermanFileAndCommaForTheGermanLanguage) {
@@ -342,9 +368,9 @@ TEST(LoadLanguage, GermanFileAndCommaForTheGermanLanguage) {
 TEST(LoadLanguage, ShorterFileLeavesNoLinesOfTheLastOne) {
   LoadFixture("three", "a\r\nb\r\nc\r\n");
   LoadFixture("one", "x\r\n");
-  EXPECT_EQ(LanguageLineCount, 1);
-  EXPECT_STREQ(LanguageLine(1), "");
-  EXPECT_STREQ(LanguageLine(2), "");
+  EXPECT_EQ(LanguageLineCount, 1 + LANGUAGE_LINES_NEEDED);
+  EXPECT_STREQ(LanguageLine(LANGUAGE_LINES_NEEDED), "filler");
+  EXPECT_STREQ(LanguageLine(LANGUAGE_LINES_NEEDED + 1), "");
   EXPECT_STREQ(LanguageLine(-1), "");
   EXPECT_STREQ(LanguageLine(LANGUAGE_SLOTS), "");
 }
@@ -352,9 +378,9 @@ TEST(LoadLanguage, ShorterFileLeavesNoLinesOfTheLastOne) {
 TEST(LoadLanguage, At297LinesFullAndAt298Fatal) {
   std::string lines;
   for (int i = 0; i < 297; i++) lines += "line " + std::to_string(i) + "\r\n";
-  LoadFixture("full", lines);
+  LoadFixture("full", lines, 'e', false);
   EXPECT_EQ(LanguageLineCount, 297);
   EXPECT_STREQ(LanguageLine(296), "line 296");
-  EXPECT_EXIT(LoadFixture("overfull", lines + "\r\none more\r\n"), testing::ExitedWithCode(1),
-              "Internal Error in src/sprache line 20");
+  EXPECT_EXIT(LoadFixture("overfull", lines + "\r\none more\r\n", 'e', false),
+              testing::ExitedWithCode(1), "language file E_LAN line 299: more than 297 language lines");
 }
