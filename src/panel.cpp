@@ -632,10 +632,13 @@ void UnConfScreen() {
       s.frames[f] = nullptr;
     }
   }
-  for (int i = 0; i < ElementCount; i++) {
+  // The teaching text's link elements behind the panel's go as well.
+  int n = HitCount > ElementCount ? HitCount : ElementCount;
+  for (int i = 0; i < n && i < MAX_ELEMENTS; i++) {
     if (ElementTable[i].area) destroy_bitmap(ElementTable[i].area);
     ElementTable[i].area = nullptr;
   }
+  HitCount = ElementCount;
   BITMAP **regions[] = {&PanelArea, &InfoLine, &NewsWindow, &ButtonStrip, &TextWindow, &CurveWindow};
   for (BITMAP **r : regions) {
     if (*r) destroy_bitmap(*r);

@@ -127,6 +127,11 @@ TEST(CommandKeys, DigitsBetweenTwoF9AreAPageNumberNotACurvePreset) {
   EXPECT_EQ(Value(typed, "NumberEntry"), 1);
   EXPECT_EQ(Value(typed, "EnteredNumber"), 12);
   EXPECT_EQ(Value(typed, "Curves.CurveType"), 3);
+  // The second F9 shows the page typed.
+  ScriptResult page = RunScript("f9page", std::string(RUN) + "key F9\nkey 1\nkey 2\nkey F9\nwait 0.1\n"
+                                                             "print TextPage NumberEntry\n");
+  EXPECT_EQ(Value(page, "TextPage"), 12);
+  EXPECT_EQ(Value(page, "NumberEntry"), 0);
   ScriptResult closed = RunScript("f9closed", std::string(RUN) +
                                                   "key F9\nkey 5\nkey F9\nwait 0.1\n"
                                                   "print NumberEntry Curves.CurveType\nkey 5\nwait 0.1\n"
@@ -185,13 +190,54 @@ TEST(CommandKeys, AFailedDumpIsReportedOnTheInfoLine) {
   EXPECT_NE(out.str().find("InfoText could not write plot0001.dat\n"), std::string::npos) << out.str();
 }
 
+TEST(CommandKeys, TeachingTextKeysAndButtonsOpenAndTurnPages) {
+  struct Case {
+    const char *input;   // script lines after the start
+    const char *anchor;  // CurrentAnchor afterwards
+    int page;            // TextPage afterwards; -1: not checked
+  };
+  const Case cases[] = {
+      {"key alt+c\n", "Contents", -1},
+      {"key alt+h\n", "Help", -1},
+      {"key alt+m\n", "Model", -1},
+      {"key alt+t\n", "Table", -1},
+      {"key alt+m\nkey alt+i\n", "Infos", 0},
+      {"click Contents\n", "Contents", -1},        // the buttons of the strip
+      {"click Table\n", "Table", -1},
+      {"key PGDN\nkey DOWN\n", "Infos", 2},       // page by page
+      {"key PGDN\nkey PGDN\nkey PGUP\n", "Infos", 1},
+      {"key PGDN\nkey PGDN\nkey UP\n", "Infos", 1},
+      {"key END\nkey HOME\n", "Infos", 0},
+      // Backward returns to the start page, Forward goes again.
+      {"key alt+c\nkey -\n", "Contents", 0},
+      {"key alt+c\nkey alt+z\n", "Contents", 0},
+      {"key alt+c\nclick Backward\n", "Contents", 0},
+  };
+  for (const Case &c : cases) {
+    ScriptResult r = RunScript("textkeys", std::string(RUN) + c.input + "wait 0.1\nprint CurrentAnchor TextPage\n");
+    ASSERT_EQ(r.exitCode, 0) << c.input << r.err;
+    EXPECT_EQ(r.values["CurrentAnchor"], c.anchor) << c.input;
+    if (c.page >= 0) {
+      EXPECT_EQ(Value(r, "TextPage"), c.page) << c.input;
+    }
+  }
+  // Forward after Backward: the heading of "Contents" (the first line of its
+  // page) in the window's second row.
+  ScriptResult opened = RunScript("textkeys_c", std::string(RUN) + "key alt+c\nwait 0.1\nprint TextTop\n");
+  ScriptResult forward = RunScript("textkeys_fwd", std::string(RUN) + "key alt+c\nkey -\nkey +\nwait 0.1\n"
+                                                                 "print TextTop\n");
+  EXPECT_EQ(Value(forward, "TextTop"), Value(opened, "TextTop") - 1);
+  // End of text: the last page, that of the index letter Z.
+  ScriptResult end = RunScript("textkeys_end", std::string(RUN) + "key END\nwait 0.1\nprint TextPage PageCount\n");
+  EXPECT_EQ(Value(end, "TextPage"), Value(end, "PageCount") - 1);
+}
+
 TEST(CommandKeys, TeachingTextKeysLeaveTheRunGoingAndTheCurvesAlone) {
-  // Their pages come with the viewer; here they must change nothing else.
   ScriptResult r = RunScript(
-      "textkeys", std::string(RUN) +
-                      "key 4\nkey +\nkey -\nkey alt+c\nkey alt+h\nkey alt+i\nkey alt+m\nkey alt+t\n"
-                      "key alt+v\nkey alt+z\nkey HOME\nkey END\nkey PGUP\nkey PGDN\nkey UP\nkey DOWN\n"
-                      "key alt+1\nkey U\nkey alt+d\nwait 0.2\nprint Curves.CurveType OperatingMode SimTime\n");
+      "textkeys_run", std::string(RUN) +
+                          "key 4\nkey +\nkey -\nkey alt+c\nkey alt+h\nkey alt+i\nkey alt+m\nkey alt+t\n"
+                          "key alt+v\nkey alt+z\nkey HOME\nkey END\nkey PGUP\nkey PGDN\nkey UP\nkey DOWN\n"
+                          "key alt+1\nkey U\nkey alt+d\nwait 0.2\nprint Curves.CurveType OperatingMode SimTime\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Value(r, "Curves.CurveType"), 4);  // Alt-1 is a developer's key
   EXPECT_EQ(Value(r, "OperatingMode"), 2);     // so is Alt-D
