@@ -27,6 +27,7 @@ const fs::path Res = fs::path(PULMO_SOURCE_DIR) / "res";
 const char *const GeneratedFiles[] = {
     "pal/farben1.pal", "pal/farben2.pal", "pcx/hand.pcx", "pcx/spritze.pcx", "pcx/pfeil.pcx",
     "pcx/9.pcx",       "pal/9.pal",       "pel/9e.pel",   "pel/9g.pel",      "txt/9.ftx",
+    "pcx/3.pcx",       "pal/3.pal",       "pel/3e.pel",   "pel/3g.pel",      "txt/3.ftx",
 };
 
 Bytes ReadBytes(const fs::path &p) {
@@ -139,7 +140,8 @@ TEST(Art, PaletteObjectsDeclareTheirRanges) {
     const char *file;
     int first, last;
   };
-  for (Case c : {Case{"farben1.pal", 0, 31}, Case{"farben2.pal", 32, 63}, Case{"9.pal", 64, 255}}) {
+  for (Case c : {Case{"farben1.pal", 0, 31}, Case{"farben2.pal", 32, 63}, Case{"9.pal", 64, 255},
+                 Case{"3.pal", 64, 255}}) {
     Bytes b = ReadBytes(Res / "pal" / c.file);
     ASSERT_GE(b.size(), 2u) << c.file;
     EXPECT_EQ(b[0], c.first) << c.file;

@@ -35,6 +35,7 @@ struct Sheet {
   cairo_surface_t *image = nullptr;  // colour picture, opaque
   std::vector<int> forced;      // palette index forced per pixel, -1 none
   int shelfX = 0, shelfY = 0, shelfH = 0;  // frame packing below the panel
+  int shelfLeft = 0;            // where a new shelf starts (right of a side panel)
   int letterCount[26] = {};     // style records so far per letter
   std::vector<StyleRecord> styles;
   std::vector<ElementRecord> elements;
@@ -44,6 +45,9 @@ struct Sheet {
 };
 
 void InitSheet(Sheet &s, int width, int height, int panelW, int panelH);
+// The same for a picture whose frames are packed to the right of the panel,
+// which fills the picture's height.
+void InitSheetBeside(Sheet &s, int width, int height, int panelW, int panelH);
 void FreeSheet(Sheet &s);
 
 // Where a block of zx x zy frames of dx x dy pixels goes (one pixel between
