@@ -414,21 +414,20 @@ void MakeStyles(Build &b) {
   b.yellow = AddLedStyle(s, YELLOW_LED, "yellow");
   b.alarmKey = AddKeyStyle(s, {17, 15, Rgb8(206, 206, 200)}, "key, alarm category");
   b.labelKeyType = AddStyle(s, "s 0 0 1 1 0 0 1 1               // mode labels: keys drawn on the panel");
-  b.digitFont = AddStyle(s, Format("f f07x09na %i %i n 1        // numeric displays, red glow",
+  b.digitFont = AddStyle(s, Format("f font %i %i n 1            // numeric displays, red glow",
                                    RED_LIT, RED_GLASS));
   b.messageFont = AddStyle(s, Format("f font %i %i n 1            // message display, green glow",
                                      GREEN_LIT, GREEN_GLASS));
   b.barType = AddStyle(s, "p                          // LED bar graphs");
 }
 
-// Glyph cells of the two display fonts (7 x 9 and 8 x 14, one pixel of glow
-// around each).
-constexpr int DIGIT_W = 9, DIGIT_H = 11, MESSAGE_W = 10, MESSAGE_H = 16;
+// Glyph cells of the display font (8 x 14, one pixel of glow around it).
+constexpr int DIGIT_W = 10, DIGIT_H = 16, MESSAGE_W = 10, MESSAGE_H = 16;
 
 void NumericDisplay(Build &b, int element, int x, int y, const char *english,
                     const char *german) {
   TextDisplay(b, element, b.digitFont, RED_GLASS, x, y, 4, DIGIT_W, DIGIT_H);
-  if (english) Label(b, x + 21, y - 11, english, german);
+  if (english) Label(b, x + 23, y - 11, english, german);
 }
 
 // ---- the layout ----------------------------------------------------------------------
@@ -446,8 +445,8 @@ void Monitoring(Build &b) {
   Bar(b, BAR_PRESSURE_INSP, 40, py, ph);
   Bar(b, BAR_PRESSURE_EXP, 47, py, ph);
   BarScale(b, 39, py, ph, -1, -20, 1, 10, 20, 100);
-  Label(b, 58, SegmentRow(py, ph, 0) - 9, "INSP.", nullptr, 1, TEXT_BLACK, 'l', 'o');
-  Label(b, 58, SegmentRow(py, ph, 0) - 1, "EXP.", "EXSP.", 1, TEXT_BLACK, 'l', 'o');
+  Label(b, 57, py + 1, "INSP.", nullptr, 1, TEXT_BLACK, 'l', 'o');
+  Label(b, 57, py + 9, "EXP.", "EXSP.", 1, TEXT_BLACK, 'l', 'o');
   NumericDisplay(b, DISPLAY_PEAK, 90, 40, "PEAK", "SPITZE");
   NumericDisplay(b, DISPLAY_MEAN, 90, 96, "MEAN", "MITTEL");
   NumericDisplay(b, DISPLAY_PAUSE, 90, 152, "PAUSE", nullptr);
@@ -463,7 +462,7 @@ void Monitoring(Build &b) {
   Bar(b, BAR_VOLUME_20_LEFT, 224, vy, vh);
   Bar(b, BAR_VOLUME_20_RIGHT, 231, vy, vh);
   BarScale(b, 237, vy, vh, 1, 0, 0.25, 2.5, 5, 20);
-  Label(b, 214, vy + vh + 2, "l/min", nullptr);
+  Label(b, 212, vy + vh + 2, "L/min", nullptr);
   std::deque<std::string> &t = b.scaleTexts;
   Label(b, 180, 208, "UPPER", "OBERE");
   Knob(b, {KNOB_UPPER_ALARM, &b.small, &SMALL_SCALE, 180, 242, 225, -45, 0, 30, 60, 0.1, 15,
@@ -477,9 +476,9 @@ void Monitoring(Build &b) {
   Label(b, 280, 229, "LIMITS", "GRENZEN", 1, TEXT_BLACK, 'l', 'o');
   Led(b, LED_NEONATE_TENTH, b.yellow, 272, 250);
   Label(b, 280, 247, "NEO. 1/10", "NEUG. 1/10", 1, TEXT_BLACK, 'l', 'o');
-  NumericDisplay(b, DISPLAY_INSP_VT, 298, 36, "INSP. VT ml", "INSP. VT ml");
-  NumericDisplay(b, DISPLAY_EXP_VT, 298, 84, "EXP. VT ml", "EXSP. VT ml");
-  NumericDisplay(b, DISPLAY_EXP_MV, 298, 132, "EXP. MV", "EXSP. AMV");
+  NumericDisplay(b, DISPLAY_INSP_VT, 298, 36, "INSP. VT mL", "INSP. VT mL");
+  NumericDisplay(b, DISPLAY_EXP_VT, 298, 84, "EXP. VT mL", "EXSP. VT mL");
+  NumericDisplay(b, DISPLAY_EXP_MV, 298, 132, "L/min", nullptr);
   NumericDisplay(b, DISPLAY_MEAS_FREQ, 298, 180, "b/min", "/min");
 
   // Alarms: the message display, eight categories with key, alarm LED,
@@ -507,7 +506,7 @@ void Monitoring(Build &b) {
 
 void Pressures(Build &b) {
   static const SectionSpec Sections[] = {
-      {5, 272, 112, 94, MODE, "PATIENT RANGE", "PATIENTENBEREICH", TEXT_WHITE, 0.04},
+      {5, 272, 112, 94, MODE, "PATIENT RANGE", "PATIENTENBEREICH", TEXT_WHITE, 0.85},
       {120, 272, 386, 94, PRESSURE, "PRESSURE cmH2O", "DRUCK cmH2O", TEXT_WHITE, 0.10},
   };
   for (const SectionSpec &c : Sections) Section(b, c);
@@ -519,7 +518,7 @@ void Pressures(Build &b) {
       {"NEONATE", "NEUGEB."}, {"PEDIATRIC", "KINDER"}, {"ADULT", "ERWACHS."}};
   const int ledOf[3] = {LED_NEONATE, LED_PEDIATRIC, LED_ADULT};
   cairo_t *cr = cairo_create(b.sheet.image);
-  SetSource(cr, INK);
+  SetSource(cr, Rgb8(236, 236, 230));
   cairo_set_line_width(cr, 1);
   for (int i = 0; i < 3; i++) {
     double th = (-37 + 37 * i) * M_PI / 180;
@@ -531,7 +530,7 @@ void Pressures(Build &b) {
   for (int i = 0; i < 3; i++) {
     int y = 346 - 20 * i;
     Led(b, ledOf[i], b.green, 54, y);
-    Label(b, 62, y - 3, Ranges[i].english, Ranges[i].german, 1, TEXT_BLACK, 'l', 'o');
+    Label(b, 62, y - 3, Ranges[i].english, Ranges[i].german, 1, TEXT_WHITE, 'l', 'o');
   }
   Knob(b, patient, {});
 
@@ -556,10 +555,10 @@ void Pressures(Build &b) {
   };
   for (int i = 0; i < 5; i++) {
     const PressureKnob &p = knobs[i];
-    int cx = 158 + 77 * i, cy = 338;
-    Label(b, cx, 282, p.english1, p.german1);
-    if (*p.english2) Label(b, cx, 290, p.english2, p.german2);
-    Led(b, LED_SET_PRESSURE_FIRST + i, b.green, cx, 304);
+    int cx = 158 + 77 * i, cy = 342;
+    Label(b, cx, 288, p.english1, p.german1);
+    if (*p.english2) Label(b, cx, 296, p.english2, p.german2);
+    Led(b, LED_SET_PRESSURE_FIRST + i, b.green, cx, 310);
     Knob(b, {p.element, &b.medium, &MEDIUM_SCALE, cx, cy, p.angle1, -45, p.from, p.mean, p.to,
              p.step, p.start, RO_MBAR},
          p.marks);
@@ -567,7 +566,7 @@ void Pressures(Build &b) {
 }
 
 void ModeSelector(Build &b) {
-  Section(b, {5, 369, 320, 134, MODE, "MODE", "BEATMUNGSFORM", TEXT_WHITE, 0.04});
+  Section(b, {5, 369, 320, 134, MODE, "MODE", "BEATMUNGSFORM", TEXT_WHITE, 0.85});
   // Ten positions 30 degrees apart; the knob turns through 0-8, position 9
   // lies beyond its end.
   static const Names Modes[10][2] = {
@@ -588,7 +587,7 @@ void ModeSelector(Build &b) {
   const int cx = 165, cy = 445;
   KnobSpec k{KNOB_MODE, &b.large, nullptr, cx, cy, 225, -15, 0, 4, 8, 0.1, 0, RO_NAME};
   cairo_t *cr = cairo_create(b.sheet.image);
-  SetSource(cr, INK);
+  SetSource(cr, Rgb8(236, 236, 230));
   cairo_set_line_width(cr, 1);
   for (int p = 0; p < 10; p++) {
     bool left = p < 5;
@@ -616,7 +615,7 @@ void ModeSelector(Build &b) {
 }
 
 void Switches(Build &b) {
-  Section(b, {328, 369, 178, 134, MODE, "FUNCTIONS", "FUNKTIONEN", TEXT_WHITE, 0.04});
+  Section(b, {328, 369, 178, 134, MODE, "FUNCTIONS", "FUNKTIONEN", TEXT_WHITE, 0.85});
   struct SwitchRow {
     int element;
     const char *caption, *captionG, *left, *leftG, *right, *rightG;
@@ -649,16 +648,16 @@ void Pattern(Build &b) {
   std::deque<std::string> &t = b.scaleTexts;
 
   // Set values above the knobs that make them.
-  NumericDisplay(b, DISPLAY_SET_FREQ, 40, 526, nullptr, nullptr);
-  Label(b, 61, 546, "b/min", "/min");
-  NumericDisplay(b, DISPLAY_INSP_PERIOD, 152, 526, nullptr, nullptr);
-  Label(b, 173, 546, "TI+TP s", nullptr);
-  NumericDisplay(b, DISPLAY_INSP_FLOW, 233, 526, nullptr, nullptr);
-  Label(b, 254, 546, "FLOW l/s", nullptr);
-  NumericDisplay(b, DISPLAY_TIDAL_VOLUME, 292, 526, nullptr, nullptr);
-  Label(b, 313, 546, "VT ml", nullptr);
-  NumericDisplay(b, DISPLAY_MINUTE_VOLUME, 341, 526, nullptr, nullptr);
-  Label(b, 362, 546, "MV l/min", "AMV l/min");
+  NumericDisplay(b, DISPLAY_SET_FREQ, 38, 524, nullptr, nullptr);
+  Label(b, 61, 551, "b/min", "/min");
+  NumericDisplay(b, DISPLAY_INSP_PERIOD, 150, 524, nullptr, nullptr);
+  Label(b, 173, 551, "TI+TP s", nullptr);
+  NumericDisplay(b, DISPLAY_INSP_FLOW, 231, 524, nullptr, nullptr);
+  Label(b, 254, 551, "FLOW L/s", nullptr);
+  NumericDisplay(b, DISPLAY_TIDAL_VOLUME, 288, 524, nullptr, nullptr);
+  Label(b, 311, 551, "VT mL", nullptr);
+  NumericDisplay(b, DISPLAY_MINUTE_VOLUME, 340, 524, nullptr, nullptr);
+  Label(b, 363, 551, "MV L/min", "AMV L/min");
 
   struct PatternKnob {
     int element, led, cx;
@@ -684,21 +683,22 @@ void Pattern(Build &b) {
        RO_PERCENT, LinearMarks(0, 10, 1, 5, t)},
   };
   for (const PatternKnob &p : knobs) {
-    Label(b, p.cx, 557, p.english, p.german);
-    Led(b, p.led, b.green, p.cx, 574);
-    Knob(b, {p.element, &b.small, &SMALL_SCALE, p.cx, 606, 225, -45, p.from, p.mean, p.to, p.step,
+    Label(b, p.cx, 561, p.english, p.german);
+    Led(b, p.led, b.green, p.cx - 6, 577);
+    Label(b, p.cx + 2, 574, p.readout == RO_PERCENT ? "%" : "b/min", p.readout == RO_PERCENT ? "%" : "/min",
+          1, TEXT_BLACK, 'l', 'o');
+    Knob(b, {p.element, &b.small, &SMALL_SCALE, p.cx, 608, 225, -45, p.from, p.mean, p.to, p.step,
              p.start, p.readout},
          p.marks);
   }
-  Label(b, 122, 566, "%", nullptr);
-  Label(b, 200, 566, "%", nullptr);
 
   // The volume knob turns freely; its graduated cap turns with it.
-  Label(b, 338, 557, "VOLUME l/min", "VOLUMEN l/min");
-  Led(b, LED_SET_PATTERN_FIRST + 5, b.green, 310, 574);
+  Label(b, 338, 561, "VOLUME", "VOLUMEN");
+  Label(b, 318, 574, "L/min", nullptr, 1, TEXT_BLACK, 'l', 'o');
+  Led(b, LED_SET_PATTERN_FIRST + 5, b.green, 310, 577);
   b.fields[KNOB_VOLUME] =
-      Format("K %i 338 600 225 -45 0.2 4711 60 0.002 7.5 %i", b.volume.type, RO_LMIN);
-  PlaceKnob(b.sheet, b.volume, 338, 600,
+      Format("K %i 338 604 225 -45 0.2 4711 60 0.002 7.5 %i", b.volume.type, RO_LMIN);
+  PlaceKnob(b.sheet, b.volume, 338, 604,
             static_cast<int>(7.5 / 0.006) % VOLUME_KNOB.frames, false, 0);
 
   // O2 concentration: knob, set value, LED; the mains LED in the corner.
@@ -706,7 +706,7 @@ void Pattern(Build &b) {
            RO_PERCENT},
        Marks({{21, "21"}, {30, nullptr}, {40, "40"}, {50, nullptr}, {60, "60"}, {70, nullptr},
               {80, "80"}, {90, nullptr}, {100, "100"}}));
-  NumericDisplay(b, DISPLAY_O2, 456, 530, nullptr, nullptr);
+  NumericDisplay(b, DISPLAY_O2, 452, 528, nullptr, nullptr);
   Led(b, LED_O2, b.green, 466, 566);
   Label(b, 474, 563, "SET", "EINST.", 1, TEXT_BLACK, 'l', 'o');
   Led(b, LED_MAINS, b.green, 466, 620);
