@@ -637,27 +637,27 @@ void Switches(Build &b) {
           r.element == SWITCH_AUTOMODE ? RO_ONOFF : RO_NAME);
   }
   Led(b, LED_O2_BREATHS, b.yellow, 494, 398);
-  Led(b, LED_AUTOMODE_ON, b.green, 448, 485);
+  Led(b, LED_AUTOMODE_ON, b.green, 452, 485);
   Led(b, LED_AUTOMODE_SUPPORT, b.yellow, 494, 485);
-  Label(b, 494, 470, "SUPP.", "UNTERST.", 1, TEXT_WHITE);
+  Label(b, 502, 469, "SUPPORT", "UNTERST.", 1, TEXT_WHITE, 'r', 'o');
 }
 
 void Pattern(Build &b) {
-  Section(b, {5, 506, 388, 129, PATTERN, "RESPIRATORY PATTERN", "ATEMMUSTER", TEXT_BLACK, 0.10});
-  Section(b, {396, 506, 110, 129, OXYGEN, "O2 CONC. %", "O2-KONZ. %", TEXT_BLACK, 0.05});
+  Section(b, {5, 506, 400, 129, PATTERN, "RESPIRATORY PATTERN", "ATEMMUSTER", TEXT_BLACK, 0.10});
+  Section(b, {408, 506, 98, 129, OXYGEN, "O2 CONC. %", "O2-KONZ. %", TEXT_BLACK, 0.05});
   std::deque<std::string> &t = b.scaleTexts;
 
   // Set values above the knobs that make them.
-  NumericDisplay(b, DISPLAY_SET_FREQ, 38, 524, nullptr, nullptr);
-  Label(b, 61, 551, "b/min", "/min");
-  NumericDisplay(b, DISPLAY_INSP_PERIOD, 150, 524, nullptr, nullptr);
-  Label(b, 173, 551, "TI+TP s", nullptr);
-  NumericDisplay(b, DISPLAY_INSP_FLOW, 231, 524, nullptr, nullptr);
-  Label(b, 254, 551, "FLOW L/s", nullptr);
-  NumericDisplay(b, DISPLAY_TIDAL_VOLUME, 288, 524, nullptr, nullptr);
-  Label(b, 311, 551, "VT mL", nullptr);
-  NumericDisplay(b, DISPLAY_MINUTE_VOLUME, 340, 524, nullptr, nullptr);
-  Label(b, 363, 551, "MV L/min", "AMV L/min");
+  NumericDisplay(b, DISPLAY_SET_FREQ, 41, 524, nullptr, nullptr);
+  Label(b, 64, 551, "b/min", "/min");
+  NumericDisplay(b, DISPLAY_INSP_PERIOD, 161, 524, nullptr, nullptr);
+  Label(b, 184, 551, "TI+TP s", nullptr);
+  NumericDisplay(b, DISPLAY_INSP_FLOW, 245, 524, nullptr, nullptr);
+  Label(b, 268, 551, "FLOW L/s", nullptr);
+  NumericDisplay(b, DISPLAY_TIDAL_VOLUME, 302, 524, nullptr, nullptr);
+  Label(b, 325, 551, "VT mL", nullptr);
+  NumericDisplay(b, DISPLAY_MINUTE_VOLUME, 353, 524, nullptr, nullptr);
+  Label(b, 376, 551, "MV L/min", "AMV L/min");
 
   struct PatternKnob {
     int element, led, cx;
@@ -671,15 +671,15 @@ void Pattern(Build &b) {
        RO_PERMIN,
        Marks({{5, "5"}, {10, nullptr}, {20, "20"}, {30, nullptr}, {40, "40"}, {60, nullptr},
               {80, "80"}, {100, nullptr}, {150, "150"}})},
-      {KNOB_SIMV, LED_SET_PATTERN_FIRST + 4, 88, "SIMV FREQ.", "SIMV-FREQ.", 0.5, 8, 40, 0.1, 5,
+      {KNOB_SIMV, LED_SET_PATTERN_FIRST + 4, 94, "SIMV FREQ.", "SIMV-FREQ.", 0.5, 8, 40, 0.1, 5,
        RO_PERMIN,
        Marks({{0.5, nullptr}, {2, "2"}, {4, nullptr}, {6, "6"}, {10, nullptr}, {15, "15"},
               {20, nullptr}, {30, nullptr}, {40, "40"}})},
-      {KNOB_INSP_TIME, LED_SET_PATTERN_FIRST + 1, 146, "INSP. TIME", "INSP.-ZEIT", 10, 45, 80, 0.5,
+      {KNOB_INSP_TIME, LED_SET_PATTERN_FIRST + 1, 154, "INSP. TIME", "INSP.-ZEIT", 10, 45, 80, 0.5,
        25, RO_PERCENT, LinearMarks(10, 80, 5, 10, t)},
-      {KNOB_PAUSE_TIME, LED_SET_PATTERN_FIRST + 2, 200, "PAUSE TIME", "PAUSENZEIT", 0, 15, 30, 0.1,
+      {KNOB_PAUSE_TIME, LED_SET_PATTERN_FIRST + 2, 214, "PAUSE TIME", "PAUSENZEIT", 0, 15, 30, 0.1,
        10, RO_PERCENT, LinearMarks(0, 30, 5, 10, t)},
-      {KNOB_RISE_TIME, LED_SET_PATTERN_FIRST + 3, 254, "INSP. RISE", "ANSTIEG", 0, 5, 10, 0.1, 5,
+      {KNOB_RISE_TIME, LED_SET_PATTERN_FIRST + 3, 268, "INSP. RISE", "ANSTIEG", 0, 5, 10, 0.1, 5,
        RO_PERCENT, LinearMarks(0, 10, 1, 5, t)},
   };
   for (const PatternKnob &p : knobs) {
@@ -693,24 +693,24 @@ void Pattern(Build &b) {
   }
 
   // The volume knob turns freely; its graduated cap turns with it.
-  Label(b, 338, 561, "VOLUME", "VOLUMEN");
-  Label(b, 318, 574, "L/min", nullptr, 1, TEXT_BLACK, 'l', 'o');
-  Led(b, LED_SET_PATTERN_FIRST + 5, b.green, 310, 577);
+  Label(b, 352, 561, "VOLUME", "VOLUMEN");
+  Label(b, 332, 574, "L/min", nullptr, 1, TEXT_BLACK, 'l', 'o');
+  Led(b, LED_SET_PATTERN_FIRST + 5, b.green, 324, 577);
   b.fields[KNOB_VOLUME] =
-      Format("K %i 338 604 225 -45 0.2 4711 60 0.002 7.5 %i", b.volume.type, RO_LMIN);
-  PlaceKnob(b.sheet, b.volume, 338, 604,
+      Format("K %i 352 604 225 -45 0.2 4711 60 0.002 7.5 %i", b.volume.type, RO_LMIN);
+  PlaceKnob(b.sheet, b.volume, 352, 604,
             static_cast<int>(7.5 / 0.006) % VOLUME_KNOB.frames, false, 0);
 
   // O2 concentration: knob, set value, LED; the mains LED in the corner.
-  Knob(b, {KNOB_O2, &b.medium, &MEDIUM_SCALE, 424, 590, 225, -45, 21, 60.5, 100, 0.5, 30,
+  Knob(b, {KNOB_O2, &b.medium, &MEDIUM_SCALE, 436, 596, 225, -45, 21, 60.5, 100, 0.5, 30,
            RO_PERCENT},
        Marks({{21, "21"}, {30, nullptr}, {40, "40"}, {50, nullptr}, {60, "60"}, {70, nullptr},
               {80, "80"}, {90, nullptr}, {100, "100"}}));
-  NumericDisplay(b, DISPLAY_O2, 452, 528, nullptr, nullptr);
-  Led(b, LED_O2, b.green, 466, 566);
-  Label(b, 474, 563, "SET", "EINST.", 1, TEXT_BLACK, 'l', 'o');
-  Led(b, LED_MAINS, b.green, 466, 620);
-  Label(b, 474, 617, "MAINS", "NETZ", 1, TEXT_BLACK, 'l', 'o');
+  NumericDisplay(b, DISPLAY_O2, 454, 526, nullptr, nullptr);
+  Led(b, LED_O2, b.green, 462, 564);
+  Label(b, 470, 561, "SET", "EINST.", 1, TEXT_BLACK, 'l', 'o');
+  Led(b, LED_MAINS, b.green, 468, 622);
+  Label(b, 476, 619, "MAINS", "NETZ", 1, TEXT_BLACK, 'l', 'o');
 }
 }  // namespace
 
