@@ -433,6 +433,17 @@ TEST(Art, Servo300StartsAt1024x768InBothLanguages) {
       EXPECT_EQ(screen.pixels[(19 + y) * 1024 + 23 + x], panel.pixels[y * 688 + x])
           << lang << " panel pixel " << x << "," << y;
   }
+  // Changing the ventilator switches the mode to 800 x 600 and back.
+  ScriptResult r = RunScript("switch300", "start 3 e\nwait 0.5\nstart 9 e\nwait 0.5\n"
+                                          "dump-screen to9.pcx\nstart 3 g\nwait 0.5\n"
+                                          "dump-screen to3.pcx\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  IndexedPicture nine, three;
+  unsigned char pal[256][3];
+  ASSERT_TRUE(DecodePcx(ReadBytes("to9.pcx"), nine, pal));
+  ASSERT_TRUE(DecodePcx(ReadBytes("to3.pcx"), three, pal));
+  EXPECT_EQ(nine.w * 10000 + nine.h, 800 * 10000 + 600);
+  EXPECT_EQ(three.w * 10000 + three.h, 1024 * 10000 + 768);
 }
 
 TEST(Art, FramesAndElementsLieInsideThePicture) {
