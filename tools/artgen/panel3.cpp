@@ -559,6 +559,17 @@ void Pressures(Build &b) {
     Label(b, cx, 288, p.english1, p.german1);
     if (*p.english2) Label(b, cx, 296, p.english2, p.german2);
     Led(b, LED_SET_PRESSURE_FIRST + i, b.green, cx, 310);
+    if (p.element == KNOB_TRIGGER) {
+      // Above 0 the knob sets flow triggering: a green arc marks that part.
+      double a0 = 225 + ScalePosition(p.from, p.mean, p.to, 0) * (-45 - 225);
+      cairo_t *cr = cairo_create(b.sheet.image);
+      cairo_set_line_width(cr, 2.5);
+      SetSource(cr, Rgb8(40, 150, 60));
+      cairo_arc(cr, cx + 0.5, cy + 0.5, 15, -a0 * M_PI / 180, 45 * M_PI / 180);
+      cairo_stroke(cr);
+      cairo_destroy(cr);
+      Label(b, cx + 12, cy + 15, "FLOW", nullptr, 1, TEXT_BLACK, 'l', 'o');
+    }
     Knob(b, {p.element, &b.medium, &MEDIUM_SCALE, cx, cy, p.angle1, -45, p.from, p.mean, p.to,
              p.step, p.start, RO_MBAR},
          p.marks);
