@@ -120,7 +120,7 @@ const Names ElementNames[ELEMENTS] = {
     {"Key_Apnea", "Taste_Apnoe"},
     {"Key_Gas_supply", "Taste_Gasversorgung"},
     {"Key_Battery", "Taste_Batterie"},
-    {"Key_Technical", "Taste_Technischer_Alarm"},
+    {"Key_Technical", "Taste_Technischer_Fehler"},
     {"Knob_Patient_type", "Knopf_Patientenbereich"},
     {"Knob_Upper_press._limit", "Knopf_obere_Druckgrenze"},
     {"Knob_Press.Contr._Level_above_PEEP", "Knopf_Druckkontr.-Niveau_über_PEEP"},
@@ -184,8 +184,8 @@ const Names ElementNames[ELEMENTS] = {
     {"LED_Info_Gas_supply", "LED_Info_Gasversorgung"},
     {"LED_Alarm_Battery", "LED_Alarm_Batterie"},
     {"LED_Info_Battery", "LED_Info_Batterie"},
-    {"LED_Alarm_Technical", "LED_Alarm_Technischer_Alarm"},
-    {"LED_Info_Technical", "LED_Info_Technischer_Alarm"},
+    {"LED_Alarm_Technical", "LED_Alarm_Technischer_Fehler"},
+    {"LED_Info_Technical", "LED_Info_Technischer_Fehler"},
     {"LED_Automode_On", "LED_Automode_ein"},
     {"LED_Automode_Support", "LED_Automode_Unterstützung"},
     {"Display_Peak_pressure", "Anzeige_Spitzendruck"},
@@ -489,7 +489,7 @@ void Monitoring(Build &b) {
       {"AIRWAY PRESS.", "ATEMWEGSDRUCK"}, {"O2 CONC.", "O2-KONZ."},
       {"CO2 CONC.", "CO2-KONZ."},         {"EXP. MIN. VOL.", "EXSP. AMV"},
       {"APNEA", "APNOE"},                 {"GAS SUPPLY", "GASVERSORG."},
-      {"BATTERY", "BATTERIE"},            {"TECHNICAL", "TECHNIK"},
+      {"BATTERY", "BATTERIE"},            {"TECHNICAL", "TECHN. FEHLER"},
   };
   Label(b, 391, 52, "ALARM", nullptr);
   Label(b, 409, 59, "INFO", nullptr);
