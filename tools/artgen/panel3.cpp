@@ -398,7 +398,7 @@ void Section(Build &b, const SectionSpec &c) {
   cairo_fill(cr);
   cairo_pattern_destroy(g);
   cairo_destroy(cr);
-  if (c.english) Label(b, c.x + c.w / 2, c.y + 4, c.english, c.german, 1, c.textColour);
+  if (c.english) Label(b, c.x + c.w / 2, c.y + 3, c.english, c.german, 2, c.textColour);
 }
 
 void MakeStyles(Build &b) {
