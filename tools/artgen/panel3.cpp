@@ -335,6 +335,21 @@ void Bar(Build &b, int element, int x, int y, int h) {
     for (int i = 1; i <= 3; i++) ForceIndex(b.sheet, x + i, y + 2 * (n - s) + 1, BAR_UNLIT);
 }
 
+// Two bars side by side (7 px apart) in one recessed bezel.
+void BarPair(Build &b, int left, int right, int x, int y, int h) {
+  cairo_t *cr = cairo_create(b.sheet.image);
+  RoundedRect(cr, x - 3, y - 3, 18, h + 6, 2.5);
+  SetSource(cr, Rgb8(40, 42, 46));
+  cairo_fill(cr);
+  RoundedRect(cr, x - 2.5, y - 2.5, 17, h + 5, 2);
+  SetSource(cr, {1, 1, 1, 0.22});
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  Bar(b, left, x, y, h);
+  Bar(b, right, x + 7, y, h);
+}
+
 // The screen row of segment s of a bar whose area begins at y.
 int SegmentRow(int y, int h, int s) { return y + 2 * ((h - 1) / 2 - 1 - s) + 1; }
 
@@ -442,11 +457,10 @@ void Monitoring(Build &b) {
 
   // Airway pressure: the bar pair from -20 to 100, the four pressures.
   const int py = 22, ph = 243;
-  Bar(b, BAR_PRESSURE_INSP, 40, py, ph);
-  Bar(b, BAR_PRESSURE_EXP, 47, py, ph);
-  BarScale(b, 39, py, ph, -1, -20, 1, 10, 20, 100);
-  Label(b, 57, py + 1, "INSP.", nullptr, 1, TEXT_BLACK, 'l', 'o');
-  Label(b, 57, py + 9, "EXP.", "EXSP.", 1, TEXT_BLACK, 'l', 'o');
+  BarPair(b, BAR_PRESSURE_INSP, BAR_PRESSURE_EXP, 40, py, ph);
+  BarScale(b, 36, py, ph, -1, -20, 1, 10, 20, 100);
+  Label(b, 59, py + 1, "INSP.", nullptr, 1, TEXT_BLACK, 'l', 'o');
+  Label(b, 59, py + 9, "EXP.", "EXSP.", 1, TEXT_BLACK, 'l', 'o');
   NumericDisplay(b, DISPLAY_PEAK, 90, 40, "PEAK", "SPITZE");
   NumericDisplay(b, DISPLAY_MEAN, 90, 96, "MEAN", "MITTEL");
   NumericDisplay(b, DISPLAY_PAUSE, 90, 152, "PAUSE", nullptr);
@@ -455,21 +469,19 @@ void Monitoring(Build &b) {
   // Expired minute volume: two bar pairs, the alarm limits, four displays.
   const int vy = 34, vh = 163;
   Label(b, 193, 23, "0-2", nullptr);
-  Bar(b, BAR_VOLUME_2_LEFT, 188, vy, vh);
-  Bar(b, BAR_VOLUME_2_RIGHT, 195, vy, vh);
-  BarScale(b, 187, vy, vh, -1, 0, 0.025, 0.25, 0.5, 2);
+  BarPair(b, BAR_VOLUME_2_LEFT, BAR_VOLUME_2_RIGHT, 188, vy, vh);
+  BarScale(b, 184, vy, vh, -1, 0, 0.025, 0.25, 0.5, 2);
   Label(b, 229, 23, "0-20", nullptr);
-  Bar(b, BAR_VOLUME_20_LEFT, 224, vy, vh);
-  Bar(b, BAR_VOLUME_20_RIGHT, 231, vy, vh);
-  BarScale(b, 237, vy, vh, 1, 0, 0.25, 2.5, 5, 20);
-  Label(b, 212, vy + vh + 2, "L/min", nullptr);
+  BarPair(b, BAR_VOLUME_20_LEFT, BAR_VOLUME_20_RIGHT, 224, vy, vh);
+  BarScale(b, 240, vy, vh, 1, 0, 0.25, 2.5, 5, 20);
+  Label(b, 214, vy + vh + 5, "L/min", nullptr);
   std::deque<std::string> &t = b.scaleTexts;
-  Label(b, 180, 208, "UPPER", "OBERE");
-  Knob(b, {KNOB_UPPER_ALARM, &b.small, &SMALL_SCALE, 180, 242, 225, -45, 0, 30, 60, 0.1, 15,
+  Label(b, 180, 212, "UPPER", "OBERE");
+  Knob(b, {KNOB_UPPER_ALARM, &b.small, &SMALL_SCALE, 180, 245, 225, -45, 0, 30, 60, 0.1, 15,
            RO_LMIN},
        LinearMarks(0, 60, 5, 20, t));
-  Label(b, 236, 208, "LOWER", "UNTERE");
-  Knob(b, {KNOB_LOWER_ALARM, &b.small, &SMALL_SCALE, 236, 242, 225, -45, 0.3, 20.15, 40, 0.1, 5,
+  Label(b, 236, 212, "LOWER", "UNTERE");
+  Knob(b, {KNOB_LOWER_ALARM, &b.small, &SMALL_SCALE, 236, 245, 225, -45, 0.3, 20.15, 40, 0.1, 5,
            RO_LMIN},
        Marks({{0.3, nullptr}, {10, "10"}, {20, "20"}, {30, "30"}, {40, "40"}}));
   Led(b, LED_SET_ALARM_LIMITS, b.green, 272, 232);
