@@ -482,6 +482,11 @@ TEST(Art, FramesAndElementsLieInsideThePicture) {
         EXPECT_LE(rad + len - 1, mx) << what;
       }
     }
+    struct Area {
+      int x, y, w, h;
+      std::string name;
+    };
+    std::vector<Area> areas;  // of the operable and displaying elements
     for (const Record &e : Elements(all)) {
       const std::string &name = e.fields.back();
       int x = 0, y = 0, w = 0, h = 0;
@@ -504,6 +509,7 @@ TEST(Art, FramesAndElementsLieInsideThePicture) {
           break;
       }
       EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= panelW && y + h <= panelH) << name;
+      if (e.letter != 'A' && w > 0) areas.push_back({x, y, w, h, name});
       if (e.letter == 'S' && e.Int(5) > 0) {  // drawn keys show their frames at the area's size
         EXPECT_TRUE(w == style->Int(2) && h == style->Int(3)) << name;
       }
@@ -523,6 +529,15 @@ TEST(Art, FramesAndElementsLieInsideThePicture) {
         EXPECT_GE(style->Int(3), 100 + 13) << "the strip holds 0-9 and 0 again";
       }
     }
+    // A click reaches the element under the mouse: no two areas overlap.
+    // (The 900C's LED_CPAP and LED_Manual share three rows.)
+    if (file[0] == '3')
+      for (size_t i = 0; i < areas.size(); i++)
+        for (size_t j = i + 1; j < areas.size(); j++) {
+          const Area &u = areas[i], &v = areas[j];
+          bool overlap = u.x < v.x + v.w && v.x < u.x + u.w && u.y < v.y + v.h && v.y < u.y + u.h;
+          EXPECT_FALSE(overlap) << file << ": " << u.name << " and " << v.name << " overlap";
+        }
   }
 }
 
