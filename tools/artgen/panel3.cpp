@@ -721,6 +721,15 @@ void Pattern(Build &b) {
   Led(b, LED_SET_PATTERN_FIRST + 5, b.green, 324, 577);
   b.fields[KNOB_VOLUME] =
       Format("K %i 352 604 225 -45 0.2 4711 60 0.002 7.5 %i", b.volume.type, RO_LMIN);
+  // A fixed index beside the knob, against which its graduation turns.
+  cairo_t *cr = cairo_create(b.sheet.image);
+  cairo_move_to(cr, 324.5, 601);
+  cairo_line_to(cr, 324.5, 608);
+  cairo_line_to(cr, 328.5, 604.5);
+  cairo_close_path(cr);
+  SetSource(cr, INK);
+  cairo_fill(cr);
+  cairo_destroy(cr);
   PlaceKnob(b.sheet, b.volume, 352, 604,
             static_cast<int>(7.5 / 0.006) % VOLUME_KNOB.frames, false, 0);
 
