@@ -24,6 +24,7 @@
 #include "lung.h"
 #include "measure.h"
 #include "panel.h"
+#include "scripted.h"
 #include "servo300.h"
 #include "servo300display.h"
 #include "shell.h"
@@ -860,4 +861,122 @@ TEST_F(Servo300Test, MessageFormatsFromTheLanguageFileAreFilledSafely) {
     EXPECT_STREQ(text, c.text) << c.format;
   }
   memcpy(LanguageLines[161 + 3], saved, sizeof saved);
+}
+
+// ---------------------------------------------------------- scripted runs
+// The whole program with the real panel of ventilator '3'.
+
+TEST(Servo300Script, PrintReachesTheModelAndItsElements) {
+  ScriptResult r = RunScript("servo300-print",
+                             "start 3 e\n"
+                             "set Knob_Ventilation_mode 3\n"
+                             "set Knob_PEEP 5\n"
+                             "wait 30\n"
+                             "print Servo300.Mode Servo300.TidalVolumeSet Servo300.InspFlow Servo300.Peep\n"
+                             "print Servo300.Alarm3.infoLatched LED_Volume_Control LED_Mains\n"
+                             "print Display_Tidal_volume Display_Alarms_and_Messages\n"
+                             "set Knob_Ventilation_mode 1\n"
+                             "wait 1\n"
+                             "print Servo300.LampTest Display_Alarms_and_Messages\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto value = [&](const char *name) { return std::stof(r.values.at(name)); };
+  EXPECT_EQ(value("Servo300.Mode"), MODE_VOLUME_CONTROL);
+  EXPECT_NEAR(value("Servo300.TidalVolumeSet"), 625, 0.01f);
+  EXPECT_NEAR(value("Servo300.InspFlow"), 0.5556f, 1e-4);
+  EXPECT_EQ(value("Servo300.Peep"), 5);
+  EXPECT_EQ(value("LED_Volume_Control"), 1);
+  EXPECT_EQ(value("LED_Mains"), 1);
+  EXPECT_EQ(value("Display_Tidal_volume"), 625);
+  EXPECT_EQ(value("Servo300.LampTest"), 1);
+  EXPECT_EQ(value("Servo300.Alarm3.infoLatched"), 1);  // the low minute volume of the start
+  EXPECT_NE(r.out.find("Display_Alarms_and_Messages **TEST**"), std::string::npos) << r.out;
+}
+
+namespace {
+// The screen of a ventilating mode against its reference picture. The
+// comparison works on colours, not palette indices, and on 8 px tiles of
+// the panel: a tile counts as changed when more than 4 of its 64 pixels
+// differ clearly in colour. A new shade, a mark added beside a knob or a
+// retouched caption changes a few tiles; other numbers on the displays or
+// other LEDs change more than the allowed (PEEP 8 instead of 5: 27 tiles).
+// PULMO_UPDATE_IMAGES=1 writes the references anew.
+constexpr int PANEL_X = 23, PANEL_Y = 19, PANEL_W = 511, PANEL_H = 640;  // px
+constexpr int TILE = 8;
+constexpr int MAX_CHANGED_TILES = 10;  // of 4160
+
+int ChangedTiles(BITMAP *a, const PALETTE pa, BITMAP *b, const PALETTE pb, std::string &where) {
+  int changed = 0;
+  for (int ty = PANEL_Y; ty < PANEL_Y + PANEL_H; ty += TILE)
+    for (int tx = PANEL_X; tx < PANEL_X + PANEL_W; tx += TILE) {
+      int differing = 0, pixels = 0;
+      for (int y = ty; y < std::min(ty + TILE, PANEL_Y + PANEL_H); y++)
+        for (int x = tx; x < std::min(tx + TILE, PANEL_X + PANEL_W); x++) {
+          const RGB &ca = pa[getpixel(a, x, y)], &cb = pb[getpixel(b, x, y)];
+          int d = std::abs(ca.r - cb.r) + std::abs(ca.g - cb.g) + std::abs(ca.b - cb.b);
+          differing += d > 12;  // of 3 x 63 palette steps
+          pixels++;
+        }
+      if (differing * 16 > pixels) {
+        changed++;
+        if (changed <= 40) where += " (" + std::to_string(tx) + "," + std::to_string(ty) + ")";
+      }
+    }
+  return changed;
+}
+
+// The tiles in which the screen after the script differs from the
+// reference picture `reference` (a file of tests/fixtures/servo300).
+int ChangedAgainst(const char *name, const std::string &script, const std::string &reference, bool update,
+                   std::string &where) {
+  std::string dump = std::string(name) + ".pcx";
+  ScriptResult r = RunScript(name, script + "dump-screen " + dump + "\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string path = PULMO_SOURCE_DIR "/tests/fixtures/servo300/" + reference;
+  if (update && getenv("PULMO_UPDATE_IMAGES"))
+    std::filesystem::copy_file(dump, path, std::filesystem::copy_options::overwrite_existing);
+  PALETTE pa, pb;
+  BITMAP *shot = load_pcx(dump.c_str(), pa);
+  BITMAP *expected = load_pcx(path.c_str(), pb);
+  int changed = -1;
+  if (shot && expected && shot->w == expected->w && shot->h == expected->h)
+    changed = ChangedTiles(shot, pa, expected, pb, where);
+  if (shot) destroy_bitmap(shot);
+  if (expected) destroy_bitmap(expected);
+  return changed;
+}
+
+const char *const VolumeControlEnglish =
+    "start 3 e\n"
+    "set Knob_Ventilation_mode 3\n"
+    "set Knob_PEEP 5\n"
+    "wait 60\n";
+const char *const VolumeControlGerman =
+    "start 3 g\n"
+    "set Knopf_Beatmungsform 3\n"
+    "set Knopf_PEEP 5\n"
+    "wait 60\n";
+}  // namespace
+
+// Volume control with PEEP 5 after a minute, in both languages.
+TEST(Servo300Script, VolumeControlLooksAsItsReference) {
+  uitest::StartHeadless();
+  const struct {
+    const char *name, *script, *reference;
+  } cases[] = {
+      {"servo300-vc-e", VolumeControlEnglish, "servo300-vc-e.pcx"},
+      {"servo300-vc-g", VolumeControlGerman, "servo300-vc-g.pcx"},
+  };
+  for (const auto &c : cases) {
+    std::string where;
+    int changed = ChangedAgainst(c.name, c.script, c.reference, true, where);
+    ASSERT_GE(changed, 0) << c.reference << " missing or of another size";
+    EXPECT_LE(changed, MAX_CHANGED_TILES)
+        << c.name << ": changed 8 px tiles at" << where
+        << "; if the panel's art changed on purpose, run this test with PULMO_UPDATE_IMAGES=1";
+  }
+  // The comparison sees other values: PEEP 8 instead of 5 (four displays,
+  // the PEEP knob and the marks on the bars).
+  std::string where, script = VolumeControlEnglish;
+  script.replace(script.find("PEEP 5"), 6, "PEEP 8");
+  EXPECT_GT(ChangedAgainst("servo300-vc-peep", script, "servo300-vc-e.pcx", false, where), MAX_CHANGED_TILES);
 }

@@ -1,6 +1,6 @@
-// A ventilator picture under construction: the panel on top, the sprite
-// frames packed below it, and the records that describe both — the panel
-// file's style and element records and the front texts. Whatever draws a
+// A ventilator picture under construction: the panel, the sprite frames
+// packed below it (or beside it), and the records that describe both —
+// the panel file's style and element records and the front texts. Whatever draws a
 // frame also writes the record that cuts it, so the two cannot disagree.
 #pragma once
 
