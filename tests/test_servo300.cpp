@@ -577,6 +577,115 @@ TEST_F(Servo300Test, StepsAllocateNothing) {
   }
 }
 
+// A SIMV frequency at or above the CMV frequency (its LED blinks) still
+// gives a mandatory breath in every cycle: at the CMV rate.
+TEST_F(Servo300Test, SimvFrequencyAboveCmvGivesTheCmvRate) {
+  Put(KNOB_MODE, MODE_SIMV_PC);
+  Put(KNOB_SIMV_FREQ, 20);  // CMV 12 b/min
+  RunFor(31);
+  EXPECT_TRUE(State.SimvFreqTooHigh);
+  std::vector<float> starts = Starts(PHASE_MANDATORY);
+  ASSERT_GE(starts.size(), 4u);
+  for (size_t i = 1; i < starts.size(); i++) EXPECT_NEAR(starts[i] - starts[i - 1], 5.0f, 0.05f);
+  FrameAtBlinkPhase(30);
+  EXPECT_FALSE(Lit(LED_SET_SIMV_FREQ));
+  FrameAtBlinkPhase(10);
+  EXPECT_TRUE(Lit(LED_SET_SIMV_FREQ));
+}
+
+TEST_F(Servo300Test, ModeLedsFollowTheSelectedMode) {
+  const int leds[] = {LED_VENT_OFF, LED_STAND_BY, LED_PRESSURE_CONTROL, LED_VOLUME_CONTROL, LED_PRVC,
+                      LED_VOLUME_SUPPORT, LED_SIMV_VC, LED_SIMV_PC, LED_PRESSURE_SUPPORT};
+  for (int mode = MODE_PRESSURE_CONTROL; mode <= MODE_PRESSURE_SUPPORT; mode++) {
+    Put(KNOB_MODE, (float)mode);
+    servo300::UpdateFrame();
+    servo300::UpdateFrame();  // the LEDs show the previous frame's mode
+    for (int m = 0; m < 9; m++) EXPECT_EQ(Lit(leds[m]), m == mode) << "mode " << mode << ", LED " << leds[m];
+  }
+}
+
+// Displays by mode and range: a tidal volume beyond four digits shows
+// dashes; a neonate's volumes get a decimal, and beyond the neonate range
+// the measured volumes blink.
+TEST_F(Servo300Test, VolumeDisplaysByRange) {
+  Put(KNOB_MODE, MODE_VOLUME_CONTROL);
+  Put(KNOB_CMV_FREQ, 5);
+  SetValue(KNOB_VOLUME, 60, 0);  // 12000 ml
+  servo300::UpdateFrame();
+  servo300::UpdateFrame();
+  EXPECT_EQ(Shown(DISPLAY_TIDAL_VOLUME), "----");
+  EXPECT_EQ(Shown(DISPLAY_MINUTE_VOLUME), "60.0");
+  Put(KNOB_PATIENT_TYPE, PATIENT_NEONATE);
+  Put(KNOB_CMV_FREQ, 40);
+  SetValue(KNOB_VOLUME, 0.3f, 0);  // 7.5 ml
+  MeasTidalVolumeInsp = 0.0075f;
+  servo300::UpdateFrame();
+  servo300::UpdateFrame();
+  EXPECT_EQ(Shown(DISPLAY_TIDAL_VOLUME), " 7.5");
+  EXPECT_EQ(Shown(DISPLAY_MINUTE_VOLUME), "0.30");
+  EXPECT_EQ(Shown(DISPLAY_INSP_TIDAL_VOLUME), " 7.5");
+  EXPECT_TRUE(Lit(LED_NEONATE) && Lit(LED_NEONATE_TENTH) && !Lit(LED_ADULT));
+  SetValue(KNOB_VOLUME, 2, 0);  // 50 ml: beyond the neonate range
+  servo300::UpdateFrame();
+  FrameAtBlinkPhase(10);
+  EXPECT_TRUE(State.VolumeOverrange);
+  EXPECT_EQ(GetPrecision(DISPLAY_INSP_TIDAL_VOLUME), BLANK);
+  EXPECT_EQ(GetPrecision(DISPLAY_EXP_MINUTE_VOLUME), BLANK);
+  FrameAtBlinkPhase(30);
+  EXPECT_EQ(Shown(DISPLAY_INSP_TIDAL_VOLUME), " 7.5");
+}
+
+// The minute-volume bars: the set volume, both limits (two segments each)
+// and the measured value flickering between the columns, on the scale that
+// holds each value.
+TEST_F(Servo300Test, MinuteVolumeBarsShowSetValueLimitsAndMeasurement) {
+  Put(KNOB_MODE, MODE_VOLUME_CONTROL);
+  MeasMinuteVolumeExp = 8;
+  servo300::UpdateFrame();
+  FrameAtBlinkPhase(10);
+  auto bits = [](int bar) { return (const unsigned char *)ElementTable[bar].text; };
+  auto lit = [&](int bar, int s) { return TestBit(bits(bar), s) != 0; };
+  // 0-20 l/min: 4 segments per l/min.
+  EXPECT_TRUE(lit(BAR_VOLUME_HIGH_LEFT, 30));                                   // set 7.5
+  EXPECT_TRUE(lit(BAR_VOLUME_HIGH_LEFT, 60) && lit(BAR_VOLUME_HIGH_LEFT, 61));  // upper 15
+  EXPECT_TRUE(lit(BAR_VOLUME_HIGH_LEFT, 20) && lit(BAR_VOLUME_HIGH_LEFT, 19));  // lower 5
+  EXPECT_TRUE(lit(BAR_VOLUME_HIGH_LEFT, 32) || lit(BAR_VOLUME_HIGH_RIGHT, 32));  // measured 8
+  EXPECT_TRUE(lit(BAR_VOLUME_HIGH_RIGHT, 30));  // the marks stand in both columns
+  // 0-2 l/min: nothing of these values fits but the marks above 2 are cut.
+  for (int s = 0; s < 81; s++) EXPECT_FALSE(lit(BAR_VOLUME_LOW_LEFT, s)) << s;
+}
+
+TEST_F(Servo300Test, ExpiratoryHoldBeforeATimeCycledBreath) {
+  Put(KNOB_MODE, MODE_PRESSURE_CONTROL);
+  ASSERT_TRUE(RunUntil([] { return VentPhase == PHASE_EXPIRATION && CycleTime() > 4; }, 8));
+  Put(SWITCH_PAUSE_HOLD, 0);
+  float start = SimTime();
+  while (SimTime() < start + 3) {
+    servo300::UpdateFrame();
+    RunDueSteps();
+    PlatformAdvanceVirtualClock(10);
+  }
+  EXPECT_EQ(State.HoldState, HOLD_EXP);
+  EXPECT_EQ(DriveResistance, 50000);  // closed at PEEP
+  Put(SWITCH_PAUSE_HOLD, 1);  // released: the breath follows at once
+  Pass();
+  Pass();
+  EXPECT_EQ(VentPhase, PHASE_INSPIRATION);
+  EXPECT_EQ(State.HoldState, HOLD_IDLE);
+}
+
+TEST_F(Servo300Test, StartBreathWithoutVentilationDeliversNothing) {
+  for (int mode : {MODE_VENT_OFF, MODE_STAND_BY}) {
+    SetUp();
+    Put(KNOB_MODE, (float)mode);
+    RunFor(1);
+    Put(SWITCH_O2_BREATH, 0);
+    RunFor(2);
+    EXPECT_EQ(VentPhase, PHASE_INSPIRATION) << mode;
+    for (const StepRecord &r : Log) ASSERT_EQ(r.driveFlow + r.drivePressure, 0) << mode;
+  }
+}
+
 // ---------------------------------------------------------------- switches
 
 TEST_F(Servo300Test, InspiratoryHoldLastsAtMostFiveSeconds) {
