@@ -110,6 +110,9 @@ const VentilatorHooks VentilatorTable[] = {
 };
 
 void FillHooks() {
+  // A ventilator without a row runs with empty slots, never with those of
+  // the ventilator of the previous run.
+  RespiratorHooks = {};
   for (const VentilatorHooks &v : VentilatorTable)
     if (v.code == RespiratorCode) {
       RespiratorHooks.GetSetting = v.GetSetting;

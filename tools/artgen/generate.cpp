@@ -3,7 +3,9 @@
 
 #include "basic.h"
 #include "panel9.h"
+#include "panelE.h"
 
 bool GenerateArt(const std::string &resDir, std::string &failure) {
-  return WriteBasicArt(resDir, failure) && WritePanel9(resDir, failure);
+  return WriteBasicArt(resDir, failure) && WritePanel9(resDir, failure) &&
+         WritePanelE(resDir, failure);
 }

@@ -202,6 +202,31 @@ void DrawScale(Sheet &s, double cx, double cy, double angle1, double angle2, dou
   }
 }
 
+std::vector<ScaleMark> LinearMarks(double from, double to, double tick, double label,
+                                   std::deque<std::string> &texts) {
+  std::vector<ScaleMark> marks;
+  for (double v = from; v <= to + tick / 2; v += tick) {
+    double r = std::fmod(std::fabs(v - from), label);
+    bool major = r < tick / 2 || label - r < tick / 2;
+    const char *text = nullptr;
+    if (major) {
+      texts.push_back(Format("%g", std::round(v * 100) / 100));
+      text = texts.back().c_str();
+    }
+    marks.push_back({v, text});
+  }
+  return marks;
+}
+
+std::string PlaceKnobElement(Sheet &s, const KnobSpec &k, const std::vector<ScaleMark> &marks) {
+  if (k.scale)
+    DrawScale(s, k.x + 0.5, k.y + 0.5, k.angle1, k.angle2, k.from, k.mean, k.to, marks, *k.scale);
+  double angle = k.angle1 + ScalePosition(k.from, k.mean, k.to, k.start) * (k.angle2 - k.angle1);
+  PlaceKnob(s, *k.style, k.x, k.y, KnobFrameForAngle(*k.style, angle), true, angle);
+  return Format("K %i %i %i %g %g %g %g %g %g %g %i", k.style->type, k.x, k.y, k.angle1,
+                k.angle2, k.from, k.mean, k.to, k.step, k.start, k.readout);
+}
+
 // ---- LEDs -------------------------------------------------------------------
 
 namespace {
@@ -266,6 +291,11 @@ void PlaceLed(Sheet &s, const LedStyle &l, int cx, int cy, int frame) {
   cairo_surface_t *f = RenderLed(l.look, l.size, frame == 1);
   CompositeAt(s, f, cx - l.size / 2, cy - l.size / 2);
   cairo_surface_destroy(f);
+}
+
+std::string PlaceLedElement(Sheet &s, const LedStyle &l, int x, int y, int readout) {
+  PlaceLed(s, l, x, y, 0);
+  return Format("L %i %i %i 0 1 1 0 %i", l.type, x, y, readout);
 }
 
 // ---- keys and switches -------------------------------------------------------
@@ -390,6 +420,12 @@ void PlaceKey(Sheet &s, const KeyStyle &k, int x, int y, int frame) {
       k.toggle ? RenderSwitch(k.w, k.h, frame == 1) : RenderKey(k.look, frame == 1);
   CompositeAt(s, f, x, y);
   cairo_surface_destroy(f);
+}
+
+std::string PlaceKeyElement(Sheet &s, const KeyStyle &k, int x, int y, int positions,
+                            int readout) {
+  PlaceKey(s, k, x, y, 0);
+  return Format("S %i %i %i %i %i %i 0 %i", k.type, x, y, k.w, k.h, positions, readout);
 }
 
 // ---- panel fields ------------------------------------------------------------

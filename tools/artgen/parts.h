@@ -4,6 +4,7 @@
 // way the program will show it at its start value.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,21 @@ struct ScaleLook {
 void DrawScale(Sheet &s, double cx, double cy, double angle1, double angle2, double from,
                double mean, double to, const std::vector<ScaleMark> &marks,
                const ScaleLook &look);
+// Marks every tick from from to to, numbered every label; the numbers'
+// texts are kept in texts (a deque never moves them).
+std::vector<ScaleMark> LinearMarks(double from, double to, double tick, double label,
+                                   std::deque<std::string> &texts);
+
+// A knob element: its scale, the knob at its start value, and the fields
+// of its 'K' record (angles in degrees; mean is the value at mid-travel).
+struct KnobSpec {
+  const KnobStyle *style;
+  const ScaleLook *scale;
+  int x, y;  // centre
+  double angle1, angle2, from, mean, to, step, start;
+  int readout;
+};
+std::string PlaceKnobElement(Sheet &s, const KnobSpec &k, const std::vector<ScaleMark> &marks);
 
 // ---- LEDs, keys, switches --------------------------------------------------
 struct LedLook {
@@ -64,6 +80,8 @@ struct LedStyle {
 };
 LedStyle AddLedStyle(Sheet &s, const LedLook &look, const char *comment);
 void PlaceLed(Sheet &s, const LedStyle &l, int cx, int cy, int frame);
+// An LED element centred at (x, y), unlit; returns its 'L' record fields.
+std::string PlaceLedElement(Sheet &s, const LedStyle &l, int x, int y, int readout);
 
 struct KeyLook {
   int w, h;  // frame size, recess included
@@ -79,6 +97,10 @@ KeyStyle AddKeyStyle(Sheet &s, const KeyLook &look, const char *comment);
 // Toggle switch with its lever down (frame 0) and up (frame 1).
 KeyStyle AddSwitchStyle(Sheet &s, int w, int h, const char *comment);
 void PlaceKey(Sheet &s, const KeyStyle &k, int x, int y, int frame);
+// A key (one position) or switch (two) with its top left corner at (x, y),
+// raised; returns its 'S' record fields.
+std::string PlaceKeyElement(Sheet &s, const KeyStyle &k, int x, int y, int positions,
+                            int readout);
 
 // ---- panel fields ------------------------------------------------------------
 // A rounded field with a subtle vertical gradient and an engraved outline.
