@@ -21,6 +21,7 @@
 namespace {
 constexpr int PANEL_W = 800, PANEL_H = 360, PICTURE_H = 441;
 constexpr int ELEMENTS = 78;
+constexpr int TOP_H = 250;  // the fields above the knobs
 
 // Palette entries with fixed meanings. The program draws the screen and
 // the measured-value display in 128 (background) and 129 (text, curves);
@@ -45,6 +46,7 @@ const Rgba INK = Rgb8(24, 26, 30);
 const Rgba INK_ON_DARK = Rgb8(232, 234, 230);
 
 // Section tints: modes and menu, alarms, settings.
+const Rgba NEUTRAL = Rgb8(200, 200, 196);
 const Rgba MODES = Rgb8(120, 146, 176), ALARMS = Rgb8(200, 120, 96), SETTINGS = Rgb8(150, 170, 150);
 
 void DesignPalette(Palette &pal) {
@@ -371,11 +373,20 @@ std::vector<ScaleMark> KnobMarks(Build &b, int element) {
   return {};
 }
 
+// A key with its LED to the left and its name to the right; (x, y) is the
+// key's top left corner.
+void KeyWithLed(Build &b, int key, int led, const LedStyle &ledStyle, int x, int y,
+                const char *english, const char *german, int colour = TEXT_BLACK) {
+  Led(b, led, ledStyle, x - 8, y + 8);
+  Key(b, key, b.greyKey, x, y);
+  Label(b, x + 31, y + 5, english, german, colour, 'l');
+}
+
 // The monitor field: screen, measured values and their keys.
 void Monitor(Build &b) {
   Sheet &s = b.sheet;
-  DrawField(s, 8, 8, 238, 244, 6, Mix(MONITOR, {1, 1, 1, 1}, 0.08), MONITOR);
-  DrawEngravedRect(s, 8, 8, 238, 244, 6);
+  DrawField(s, 8, 8, 238, TOP_H, 6, Mix(MONITOR, {1, 1, 1, 1}, 0.08), MONITOR);
+  DrawEngravedRect(s, 8, 8, 238, TOP_H, 6);
   Window(b, 20, 20, 129, 170, SCREEN_BG);
   Area(b, MAIN_SCREEN, 20, 20, 129, 170);
   Window(b, 20, 202, 146, 20, SCREEN_BG);
@@ -390,28 +401,28 @@ void Monitor(Build &b) {
                             {KEY_SPONT, LED_KEY_SPONT, "Spont.", nullptr},
                             {KEY_MENU_SELECT, LED_MENU_SELECT, "Menu", "Menü"}};
   for (int i = 0; i < 4; i++) {
-    int x = 16 + i * 38;
-    Key(b, pages[i].key, b.greyKey, x + 10, 228);
-    Led(b, pages[i].led, b.green, x + 4, 236);
-    Label(b, x + 20, 245, pages[i].english, pages[i].german, TEXT_WHITE);
+    int x = 18 + i * 56;
+    Led(b, pages[i].led, b.green, x + 5, 239);
+    Key(b, pages[i].key, b.greyKey, x + 13, 231);
+    Label(b, x + 26, 249, pages[i].english, pages[i].german, TEXT_WHITE);
   }
   // Screen keys beside the screen.
-  Label(b, 200, 22, "Light", "Licht", TEXT_WHITE);
-  Key(b, KEY_LIGHT, b.greyKey, 187, 31);
-  Label(b, 200, 62, "Curve", "Kurve", TEXT_WHITE);
-  Key(b, KEY_SELECT_SCREEN, b.greyKey, 187, 71);
-  Led(b, LED_PAW, b.green, 176, 96);
-  Label(b, 184, 93, "Paw", nullptr, TEXT_WHITE, 'l');
-  Led(b, LED_FLOW, b.green, 206, 96);
-  Label(b, 214, 93, "Flow", nullptr, TEXT_WHITE, 'l');
-  Label(b, 200, 118, "Freeze", "Standbild", TEXT_WHITE);
-  Key(b, KEY_FREEZE, b.greyKey, 187, 127);
-  Led(b, LED_FREEZE, b.yellow, 224, 135);
+  Label(b, 202, 22, "Light", "Licht", TEXT_WHITE);
+  Key(b, KEY_LIGHT, b.greyKey, 189, 31);
+  Label(b, 202, 70, "Curve", "Kurve", TEXT_WHITE);
+  Key(b, KEY_SELECT_SCREEN, b.greyKey, 189, 79);
+  Led(b, LED_PAW, b.green, 176, 105);
+  Label(b, 184, 102, "Paw", nullptr, TEXT_WHITE, 'l');
+  Led(b, LED_FLOW, b.green, 207, 105);
+  Label(b, 215, 102, "Flow", nullptr, TEXT_WHITE, 'l');
+  Label(b, 202, 136, "Freeze", "Standbild", TEXT_WHITE);
+  Key(b, KEY_FREEZE, b.greyKey, 189, 145);
+  Led(b, LED_FREEZE, b.yellow, 226, 153);
 }
 
-// Mode keys, menu keys and the keys of the service functions.
+// Mode keys, menu keys and the service keys.
 void Modes(Build &b) {
-  Section(b, 252, 8, 224, 244, MODES, "VENTILATION MODE", "BEATMUNGSFORM");
+  Section(b, 252, 8, 226, TOP_H, MODES, "VENTILATION MODE", "BEATMUNGSFORM");
   struct ModeKey {
     int key, led;
     const char *english, *german;
@@ -422,86 +433,93 @@ void Modes(Build &b) {
                             {KEY_ASB, LED_ASB, "ASB/Spont.", nullptr},
                             {KEY_MENU_MODE, LED_MENU_MODE, "Menu", "Menü"}};
   for (int i = 0; i < 5; i++) {
-    int x = 262 + i * 42;
-    Led(b, modes[i].led, b.green, x + 17, 30);
-    Key(b, modes[i].key, b.modeKey, x, 38);
-    Label(b, x + 17, 61, modes[i].english, modes[i].german);
+    int x = 263 + i * 42;
+    Led(b, modes[i].led, b.green, x + 17, 32);
+    Key(b, modes[i].key, b.modeKey, x, 40);
+    Label(b, x + 17, 63, modes[i].english, modes[i].german);
   }
-  Led(b, LED_ASSIST, b.yellow, 279, 80);
-  Label(b, 287, 77, "Assist", nullptr, TEXT_BLACK, 'l');
+  Led(b, LED_ASSIST, b.yellow, 280, 82);
+  Label(b, 288, 79, "Assist", nullptr, TEXT_BLACK, 'l');
 
-  Section(b, 258, 96, 212, 58, MODES, "MENU", "MENÜ");
+  Section(b, 260, 98, 210, 64, MODES, "MENU", "MENÜ");
   struct MenuKey {
     int key;
     const char *english, *german;
   };
-  const MenuKey menu[4] = {{KEY_MENU_UP, "up", "auf"},
-                           {KEY_MENU_DOWN, "down", "ab"},
+  const MenuKey menu[4] = {{KEY_MENU_UP, "▲", nullptr},
+                           {KEY_MENU_DOWN, "▼", nullptr},
                            {KEY_ENTER, "Enter", "Bestät."},
                            {KEY_MAIN_PAGE, "Main page", "Hauptseite"}};
   for (int i = 0; i < 4; i++) {
-    int x = 272 + i * 50;
-    Key(b, menu[i].key, b.greyKey, x, 112);
-    Label(b, x + 13, 132, menu[i].english, menu[i].german);
+    int x = 274 + i * 48;
+    Key(b, menu[i].key, b.greyKey, x, 118);
+    Label(b, x + 13, 138, menu[i].english, menu[i].german);
   }
 
   struct ServiceKey {
     int key, led;
     const char *english1, *english2, *german1, *german2;
   };
-  const ServiceKey service[5] = {
-      {KEY_O2_CAL, LED_O2_CAL, "O2 sens.", "calibr.", "O2-Sens.", "kalibr."},
-      {KEY_FLOW_ZERO, LED_FLOW_ZERO, "Flow sens.", "zero", "Flowsens.", "Null"},
-      {KEY_100_O2, LED_100_O2, "100 %", "O2", "100 %", "O2"},
+  const ServiceKey service[3] = {
+      {KEY_FLOW_ZERO, LED_FLOW_ZERO, "Flow sensor", "zero", "Flowsensor", "Nullabgleich"},
       {KEY_INSP_HOLD, LED_INSP_HOLD, "man. Insp.", "hold", "man. Insp.", "halten"},
-      {KEY_NEBULIZER, LED_NEBULIZER, "Nebu-", "lizer", "Medik.-", "Vernebl."},
+      {KEY_NEBULIZER, LED_NEBULIZER, "Nebulizer", nullptr, "Medikamenten-", "vernebler"},
   };
-  for (int i = 0; i < 5; i++) {
-    int x = 262 + i * 42;
-    Led(b, service[i].led, b.yellow, x + 17, 172);
-    Key(b, service[i].key, b.greyKey, x + 4, 180);
-    Label(b, x + 17, 199, service[i].english1, service[i].german1);
-    Label(b, x + 17, 207, service[i].english2, service[i].german2);
+  for (int i = 0; i < 3; i++) {
+    int x = 295 + i * 70;
+    Led(b, service[i].led, b.yellow, x, 186);
+    Key(b, service[i].key, b.greyKey, x - 13, 194);
+    Label(b, x, 213, service[i].english1, service[i].german1);
+    if (service[i].english2) Label(b, x, 221, service[i].english2, service[i].german2);
+    else AddLabel(b.sheet, 'g', x, 221, TEXT_BLACK, 1, 'z', 'o', service[i].german2);
   }
 }
 
 // Oxygen and minute volume displays, the alarm limits and alarm keys.
 void Alarms(Build &b) {
-  Section(b, 482, 8, 310, 244, ALARMS, "ALARMS  MEASURED VALUES", "ALARME  MESSWERTE");
-  // O2 concentration with its monitoring key.
-  Label(b, 530, 24, "O2 Vol.%", nullptr);
-  b.fields[DISPLAY_O2] = PlaceDigitRow(b.sheet, b.bigDigits, 503, 36, 3, 0, 999, RO_PERCENT);
-  Label(b, 530, 70, "O2 monitoring", "O2-Überwachung");
-  Key(b, KEY_O2_MONITORING, b.greyKey, 517, 80);
-  Led(b, LED_O2_MONITORING, b.yellow, 553, 88);
-  // Minute volume with the alarm limits.
-  Label(b, 660, 24, "exp. MV L/min", "exsp. MV L/min");
-  b.fields[DISPLAY_MV] = PlaceDigitRow(b.sheet, b.bigDigits, 633, 36, 3, 0, 999, RO_NAME);
-  Led(b, LED_ALARM, b.red, 710, 48);
-  Label(b, 718, 45, "Alarm", nullptr, TEXT_BLACK, 'l');
-  Label(b, 622, 80, "upper", "oberer", TEXT_BLACK, 'z');
-  b.fields[DISPLAY_UPPER] = PlaceDigitRow(b.sheet, b.smallDigits, 608, 92, 2, 0, 99, RO_NAME);
-  Key(b, KEY_UPPER_DOWN, b.greyKey, 644, 92);
-  Key(b, KEY_UPPER_UP, b.greyKey, 674, 92);
-  Label(b, 622, 120, "lower", "unterer", TEXT_BLACK, 'z');
-  b.fields[DISPLAY_LOWER] = PlaceDigitRow(b.sheet, b.smallDigits, 608, 132, 2, 0, 99, RO_NAME);
-  Key(b, KEY_LOWER_DOWN, b.greyKey, 644, 132);
-  Key(b, KEY_LOWER_UP, b.greyKey, 674, 132);
-  Label(b, 687, 112, "alarm limit", "Alarmgrenze", TEXT_BLACK, 'z');
+  Section(b, 484, 8, 308, TOP_H, NEUTRAL, nullptr, nullptr);
+  // O2 concentration with its keys.
+  Section(b, 490, 14, 120, 148, NEUTRAL, nullptr, nullptr);
+  Label(b, 550, 22, "insp. O2 Vol.%", nullptr);
+  b.fields[DISPLAY_O2] = PlaceDigitRow(b.sheet, b.bigDigits, 523, 36, 3, 0, 999, RO_PERCENT);
+  KeyWithLed(b, KEY_O2_MONITORING, LED_O2_MONITORING, b.yellow, 508, 80, "O2 monit.",
+             "O2-Überw.");
+  KeyWithLed(b, KEY_O2_CAL, LED_O2_CAL, b.yellow, 508, 106, "O2 calibr.", "O2-Kalibr.");
+  KeyWithLed(b, KEY_100_O2, LED_100_O2, b.yellow, 508, 132, "100 % O2", nullptr);
+  // Expired minute volume with its alarm limits.
+  Section(b, 616, 14, 170, 148, NEUTRAL, nullptr, nullptr);
+  Label(b, 701, 22, "exp. MV L/min", "exsp. AMV L/min");
+  b.fields[DISPLAY_MV] = PlaceDigitRow(b.sheet, b.bigDigits, 674, 36, 3, 0, 999, RO_NAME);
+  Led(b, LED_ALARM, b.red, 756, 44);
+  Label(b, 756, 53, "Alarm", nullptr);
+  Label(b, 701, 74, "MV alarm limits", "AMV-Alarmgrenzen");
+  b.fields[DISPLAY_UPPER] = PlaceDigitRow(b.sheet, b.smallDigits, 662, 88, 2, 0, 99, RO_NAME);
+  Label(b, 654, 92, "upper", "obere", TEXT_BLACK, 'r');
+  Key(b, KEY_UPPER_DOWN, b.greyKey, 702, 88);
+  Key(b, KEY_UPPER_UP, b.greyKey, 734, 88);
+  b.fields[DISPLAY_LOWER] = PlaceDigitRow(b.sheet, b.smallDigits, 662, 118, 2, 0, 99, RO_NAME);
+  Label(b, 654, 122, "lower", "untere", TEXT_BLACK, 'r');
+  Key(b, KEY_LOWER_DOWN, b.greyKey, 702, 118);
+  Key(b, KEY_LOWER_UP, b.greyKey, 734, 118);
+  Label(b, 715, 140, "▼", nullptr);
+  Label(b, 747, 140, "▲", nullptr);
   // Alarm off, reset and lamp test.
-  Label(b, 540, 182, "Alarm off", "Alarmton aus");
-  Key(b, KEY_ALARM_OFF, b.alarmKey, 527, 192);
-  Led(b, LED_ALARM_OFF, b.yellow, 563, 200);
-  Label(b, 640, 182, "Reset/Check", "Reset/Test");
-  Key(b, KEY_RESET_CHECK, b.greyKey, 627, 192);
+  Section(b, 490, 168, 210, 78, ALARMS, "ALARM", nullptr);
+  Label(b, 545, 186, "Alarm off", "Alarmton aus");
+  Key(b, KEY_ALARM_OFF, b.alarmKey, 532, 196);
+  Led(b, LED_ALARM_OFF, b.yellow, 568, 204);
+  Label(b, 645, 186, "Reset/Check", "Reset/Test");
+  Key(b, KEY_RESET_CHECK, b.greyKey, 632, 196);
+  Label(b, 645, 216, "hold: lamp test", "halten: Lampentest", TEXT_GREY);
+  Label(b, 784, 226, "EVITA 2", nullptr, TEXT_GREY, 'r', 'o', 3);
 }
 
 // The ten setting knobs along the bottom, each with its LED(s).
 void SettingKnobs(Build &b) {
-  Section(b, 8, 258, 784, 94, SETTINGS, nullptr, nullptr);
+  Section(b, 8, 264, 784, 90, SETTINGS, nullptr, nullptr);
   for (int i = 0; i < 10; i++) {
     const SettingKnob &k = Knobs[i];
-    int cx = 48 + i * 78, ledY = 270, cy = 318;
+    int cx = 48 + i * 78, ledY = 276, cy = 322;
     if (k.element == KNOB_PMAX) {
       Led(b, LED_PMAX, b.green, cx - 14, ledY);
       Label(b, cx - 14, ledY + 7, "pmax", nullptr);
