@@ -235,7 +235,7 @@ void LayOut() {
   S.RowOffset = -18;  // row 3 at y 24
   BITMAP *screen = EvitaScreenBitmap();
   int height = screen ? screen->h : 170;
-  if (S.MenuRows > 11) {
+  if (highest > 11) {
     // Squeeze the rows so that row 3 stays at y 24 and the last row ends
     // on the screen (highest row 15 on 170 px: 11 px a row).
     S.RowHeight = (height - 24) / (highest - 2);
@@ -331,18 +331,16 @@ int ParseMenuBuffer(const unsigned char *bytes, int size, const char *object,
     int end = at;
     while (end < size && bytes[end] != '\n') end++;
     char line[MENU_LINE];
-    int n = 0;
-    for (int i = at; i < end; i++) {
+    int n = 0, content = 0;
+    for (int i = at; i < end && bytes[i] != 0; i++) {  // a zero byte ends the line
       if (bytes[i] == '\r') continue;
-      if (bytes[i] == 0) break;  // a text ends at a zero byte
       if (n < MENU_LINE - 1) line[n++] = (char)bytes[i];
+      content++;
     }
     line[n] = 0;
-    int length = end - at;
     at = end + 1;
     if (n == 0 || !std::strchr("mtzkjlrsvwbna", line[0])) continue;
-    if (length > MENU_LINE - 1 && std::count(bytes + end - length, bytes + end, '\r') < length - (MENU_LINE - 1))
-      r.Say("line longer than %i bytes cut", MENU_LINE - 1);
+    if (content > n) r.Say("line of %i bytes cut to %i", content, MENU_LINE - 1);
     if (S.MenuItemCount >= MENU_ITEMS) {
       if (!full) r.Say("more than %i records: this and every later record refused", MENU_ITEMS);
       full = true;

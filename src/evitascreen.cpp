@@ -427,8 +427,14 @@ void MeasuredValues() {
     if (strcmp(S.MeasLines[i], S.MeasLinesShown[i]) == 0) continue;
     memcpy(S.MeasLinesShown[i], S.MeasLines[i], MEAS_LINE);
     if (!b) continue;
+    // Padded with blanks across the display, so that a shorter line
+    // covers a longer one before it.
+    BITMAP *glyph = STYLE_SCREEN < StyleCount ? StyleTable[STYLE_SCREEN].frames['0'] : nullptr;
+    int columns = std::min(b->w / (glyph ? glyph->w : MENU_COLUMN_WIDTH) + 1, MEAS_LINE - 1);
+    char padded[MEAS_LINE];
+    snprintf(padded, sizeof padded, "%-*s", columns, S.MeasLines[i]);
     HideCursorOver(b);
-    Print(b, 0, MEASURED_LINE_Y[i], STYLE_SCREEN, S.MeasLines[i]);
+    Print(b, 0, MEASURED_LINE_Y[i], STYLE_SCREEN, padded);
     EndCursorHide();
   }
 }
