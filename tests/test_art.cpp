@@ -399,6 +399,33 @@ TEST(Art, PanelEvitaListsTheModelsElements) {
   }
 }
 
+// The EVITA-2 screen and measured-value display are drawn in 128 on 129's
+// text; the light key copies 130/131 into them. Both pairs read, the bright
+// one is brighter, and the picture shows both windows in 128 so that they
+// switch with the key.
+TEST(Art, EvitaScreenColours) {
+  Bytes b = ReadBytes(Res / "pal" / "e.pal");
+  ASSERT_EQ(b.size(), 2u + 3 * 192);
+  Palette pal;
+  for (int i = 64; i < 256; i++)
+    for (int k = 0; k < 3; k++) pal.rgb[i][k] = b[2 + 3 * (i - 64) + k];
+  EXPECT_GE(Contrast(pal, 129, 128), 7.0) << "normal pair";
+  EXPECT_GE(Contrast(pal, 131, 130), 7.0) << "bright pair";
+  auto sum = [&](int i) { return pal.rgb[i][0] + pal.rgb[i][1] + pal.rgb[i][2]; };
+  EXPECT_GT(sum(131), sum(129));
+  EXPECT_GE(sum(130), sum(128));
+  EXPECT_GT(pal.rgb[129][1], pal.rgb[129][0]) << "a green screen";
+  IndexedPicture pic = ReadPicture("e.pcx");
+  std::vector<Record> elements = Elements(ReadPanelFile("ee.pel"));
+  for (int e : {1, 2}) {
+    const Record &r = elements[e];
+    int x = r.Int(0), y = r.Int(1), w = r.Int(2), h = r.Int(3), other = 0;
+    for (int j = 0; j < h; j++)
+      for (int i = 0; i < w; i++) other += pic.pixels[(y + j) * pic.w + x + i] != 128;
+    EXPECT_EQ(other, 0) << r.fields.back();
+  }
+}
+
 TEST(Art, FramesAndElementsLieInsideThePicture) {
   for (const PanelPicture &p : Panels)
     for (const char *file : {p.english, p.german}) {
