@@ -16,6 +16,7 @@
 #include "mouse.h"
 #include "panel.h"
 #include "resources.h"
+#include "sprache.h"
 #include "textout.h"
 #include "timing.h"
 
@@ -278,6 +279,9 @@ void FormatValue(char *text, int n, int number) {
     snprintf(text, n, "%2i:%02i", seconds / 60, seconds % 60);
   } else {
     snprintf(text, n, "%*.*f", v.Width, v.Decimals, v.Current);
+    // The language's decimal sign, as on the scales beside the bars.
+    for (char *c = text; *c; c++)
+      if (*c == '.') *c = DecimalSeparator;
   }
 }
 
