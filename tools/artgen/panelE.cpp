@@ -204,7 +204,7 @@ struct Build {
   std::deque<std::string> scaleTexts;
   KnobStyle knob;
   LedStyle green, yellow, red;
-  KeyStyle greyKey, modeKey, alarmKey;
+  KeyStyle greyKey, modeKey, alarmKey, upKey, downKey, lightKey;
   DigitStyles bigDigits, smallDigits;
 };
 
@@ -280,7 +280,10 @@ void MakeStyles(Build &b) {
   b.red = AddLedStyle(s, RED_LED, "red");
   b.greyKey = AddKeyStyle(s, {26, 16, Rgb8(206, 206, 202)}, "key, grey");
   b.modeKey = AddKeyStyle(s, {34, 20, Rgb8(214, 220, 228)}, "key, mode");
-  b.alarmKey = AddKeyStyle(s, {26, 16, Rgb8(236, 196, 60)}, "key, yellow");
+  b.alarmKey = AddKeyStyle(s, {26, 16, Rgb8(236, 196, 60), KEY_BELL_OFF}, "key, alarm off");
+  b.upKey = AddKeyStyle(s, {26, 16, Rgb8(206, 206, 202), KEY_UP}, "key, up");
+  b.downKey = AddKeyStyle(s, {26, 16, Rgb8(206, 206, 202), KEY_DOWN}, "key, down");
+  b.lightKey = AddKeyStyle(s, {26, 16, Rgb8(206, 206, 202), KEY_SUN}, "key, light");
 }
 }  // namespace
 
@@ -408,7 +411,7 @@ void Monitor(Build &b) {
   }
   // Screen keys beside the screen.
   Label(b, 202, 22, "Light", "Licht", TEXT_WHITE);
-  Key(b, KEY_LIGHT, b.greyKey, 189, 31);
+  Key(b, KEY_LIGHT, b.lightKey, 189, 31);
   Label(b, 202, 70, "Curve", "Kurve", TEXT_WHITE);
   Key(b, KEY_SELECT_SCREEN, b.greyKey, 189, 79);
   Led(b, LED_PAW, b.green, 176, 105);
@@ -446,13 +449,14 @@ void Modes(Build &b) {
     int key;
     const char *english, *german;
   };
-  const MenuKey menu[4] = {{KEY_MENU_UP, "▲", nullptr},
-                           {KEY_MENU_DOWN, "▼", nullptr},
+  const MenuKey menu[4] = {{KEY_MENU_UP, "up", "auf"},
+                           {KEY_MENU_DOWN, "down", "ab"},
                            {KEY_ENTER, "Enter", "Bestät."},
                            {KEY_MAIN_PAGE, "Main page", "Hauptseite"}};
+  const KeyStyle *menuStyles[4] = {&b.upKey, &b.downKey, &b.greyKey, &b.greyKey};
   for (int i = 0; i < 4; i++) {
     int x = 274 + i * 48;
-    Key(b, menu[i].key, b.greyKey, x, 118);
+    Key(b, menu[i].key, *menuStyles[i], x, 118);
     Label(b, x + 13, 138, menu[i].english, menu[i].german);
   }
 
@@ -495,14 +499,12 @@ void Alarms(Build &b) {
   Label(b, 701, 74, "MV alarm limits", "AMV-Alarmgrenzen");
   b.fields[DISPLAY_UPPER] = PlaceDigitRow(b.sheet, b.smallDigits, 662, 88, 2, 0, 99, RO_NAME);
   Label(b, 654, 92, "upper", "obere", TEXT_BLACK, 'r');
-  Key(b, KEY_UPPER_DOWN, b.greyKey, 702, 88);
-  Key(b, KEY_UPPER_UP, b.greyKey, 734, 88);
+  Key(b, KEY_UPPER_DOWN, b.downKey, 702, 88);
+  Key(b, KEY_UPPER_UP, b.upKey, 734, 88);
   b.fields[DISPLAY_LOWER] = PlaceDigitRow(b.sheet, b.smallDigits, 662, 118, 2, 0, 99, RO_NAME);
   Label(b, 654, 122, "lower", "untere", TEXT_BLACK, 'r');
-  Key(b, KEY_LOWER_DOWN, b.greyKey, 702, 118);
-  Key(b, KEY_LOWER_UP, b.greyKey, 734, 118);
-  Label(b, 715, 140, "▼", nullptr);
-  Label(b, 747, 140, "▲", nullptr);
+  Key(b, KEY_LOWER_DOWN, b.downKey, 702, 118);
+  Key(b, KEY_LOWER_UP, b.upKey, 734, 118);
   // Alarm off, reset and lamp test.
   Section(b, 490, 168, 210, 78, ALARMS, "ALARM", nullptr);
   Label(b, 545, 186, "Alarm off", "Alarmton aus");

@@ -83,9 +83,12 @@ void PlaceLed(Sheet &s, const LedStyle &l, int cx, int cy, int frame);
 // An LED element centred at (x, y), unlit; returns its 'L' record fields.
 std::string PlaceLedElement(Sheet &s, const LedStyle &l, int x, int y, int readout);
 
+// Symbols printed on a key's cap.
+enum KeyLegend { KEY_PLAIN, KEY_UP, KEY_DOWN, KEY_SUN, KEY_BELL_OFF };
 struct KeyLook {
   int w, h;  // frame size, recess included
   Rgba cap;
+  KeyLegend legend = KEY_PLAIN;
 };
 struct KeyStyle {
   KeyLook look;
