@@ -127,8 +127,10 @@ void RestoreColumn(int x) {
   PmaxMarks(x);
 }
 
+char TiTeShown[48];  // the Ti/Te line as drawn
+
 void TiTeLine(bool force) {
-  static char shown[48];
+  char(&shown)[48] = TiTeShown;
   BITMAP *b = ScreenBitmap();
   if (!b) return;
   char text[48];
@@ -518,6 +520,7 @@ const InspectValue ScreenValues[] = {
     {"Evita.MeasLine1", nullptr, [] { return MeasLine(0); }},
     {"Evita.MeasLine2", nullptr, [] { return MeasLine(1); }},
     {"Evita.StatusLine2", nullptr, [] { return (const char *)State.StatusLinesShown[1]; }},
+    {"Evita.TiTeLine", nullptr, [] { return (const char *)TiTeShown; }},
     {"Evita.StatusLine3", nullptr, [] { return (const char *)State.StatusLinesShown[2]; }},
     {"Evita.VolumeNotConstant", [] { return (double)State.VolumeNotConstant; }, nullptr},
     {"Evita.MvLowerLimit", [] { return (double)State.MvLowerLimit; }, nullptr},
