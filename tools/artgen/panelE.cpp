@@ -554,6 +554,15 @@ void Layout(Build &b) {
 }
 }  // namespace
 
+std::vector<PrintedMark> EvitaKnobMarks() {
+  Build b;
+  std::vector<PrintedMark> out;
+  for (const SettingKnob &k : Knobs)
+    for (const ScaleMark &m : KnobMarks(b, k.element))
+      if (m.label) out.push_back({k.element, m.value, m.label});
+  return out;
+}
+
 bool WritePanelE(const std::string &resDir, std::string &failure) {
   Build b;
   InitSheet(b.sheet, PANEL_W, PICTURE_H, PANEL_W, PANEL_H);

@@ -3,5 +3,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 bool WritePanelE(const std::string &resDir, std::string &failure);
+
+// A numbered mark of a setting knob's printed scale: the raw knob value
+// where it is printed and the number in converted units.
+struct PrintedMark {
+  int element;
+  double raw;
+  std::string label;
+};
+// Every numbered mark of the ten setting knobs (Ti:Te as "a:b").
+std::vector<PrintedMark> EvitaKnobMarks();
