@@ -56,6 +56,9 @@ constexpr float LIGHT_OFF_PEEP = 20;     // mbar above which the PEEP/CPAP LEDs 
 // grid and labels (without the limit marks, which follow Pmax). Made by the first DrawCurvePage after a
 // reset, freed by the next reset, so they never outlive the panel.
 BITMAP *CurveArea = nullptr;
+// The light setting and the two screen colours last put into the palette.
+int LightShown = -1;
+unsigned char LightColours[2][3];
 BITMAP *CurveBackground = nullptr;
 
 // The sample rows around a simulated time.
@@ -280,6 +283,7 @@ void ResetScreen() {
   if (CurveArea) destroy_bitmap(CurveArea);
   if (CurveBackground) destroy_bitmap(CurveBackground);
   CurveArea = CurveBackground = nullptr;
+  LightShown = -1;
   for (auto &line : S.MeasLinesShown) line[0] = 0;
   for (auto &line : S.MeasLines) line[0] = 0;
   for (auto &line : S.StatusLinesShown) line[0] = 1;
@@ -443,9 +447,18 @@ void MeasuredValues() {
 
 void LightKey() {
   if (Pressed(KEY_LIGHT)) S.Light = !S.Light;
-  // The bright pair 130/131 or the normal pair 128/129 into entries 128/129.
+  // The bright pair 130/131 or the normal pair 128/129 into entries
+  // 128/129. Only when the light changed or the palette was set anew
+  // (a brightness change): a palette change can cost a redraw of the
+  // whole window.
+  bool same = LightShown == S.Light && memcmp(PaletteCopy[SCREEN_BACKGROUND], LightColours[0], 3) == 0 &&
+              memcmp(PaletteCopy[SCREEN_FOREGROUND], LightColours[1], 3) == 0;
+  if (same) return;
   SetPaletteColour(S.Light ? 130 : 128, 0, SCREEN_BACKGROUND);
   SetPaletteColour(S.Light ? 131 : 129, 0, SCREEN_FOREGROUND);
+  memcpy(LightColours[0], PaletteCopy[SCREEN_BACKGROUND], 3);
+  memcpy(LightColours[1], PaletteCopy[SCREEN_FOREGROUND], 3);
+  LightShown = S.Light;
 }
 
 void Displays() {
