@@ -214,7 +214,8 @@ struct EvitaState {
   float TidalVolumeSet;   // l
   float Peep;             // mbar, at most Pmax
   float BasePressure;     // mbar: PEEP, P low in BIPAP-APRV
-  float MinuteVolumeSet;  // l/min
+  float MinuteVolumeSet;  // l/min, Frequency x TidalVolumeSet
+  float MmvMinuteVolume;  // l/min, TidalVolumeSet x ImvFrequency: what MMV guarantees
   float CyclePeriod;      // s
   float FlowTime;         // s, flow phase of a volume breath
   float InspTime;         // s, flow phase + pause
@@ -230,7 +231,9 @@ struct EvitaState {
   float PeakInspFlow;       // l/s, highest flow of the running ASB breath
   bool PressureLimitHit;    // the running volume breath reached Pmax - 1
   bool TriggerArmed;        // the volume trigger may fire
+  bool FlowTriggerArmed;    // the flow fell below the flow trigger since it last fired
   bool ApnoeaVentilation;   // the machine ventilates an apnoeic patient (mode 13)
+  float ApnoeaClock;        // sim time from which an apnoea is counted, s
   bool AlarmBlink;          // blink phases, real time
   bool ModeBlink;
   bool CurvesPage;          // the screen shows curves (true) or a menu page
@@ -292,8 +295,10 @@ bool KnobLedLit(int led, int mode);
 // ---- evitamenu: called from the frame and the reset.
 void LoadMenuFile(const char *object);
 void OpenMenuByNumber(int number, int cursor);
-// Menu page: menu keys, the values that follow from the menu, the 30-s
-// return to the curve page. Curve page: the inactivity clock follows.
+// Menu page: the status menu of a newly previewed group, the menu keys,
+// the values that follow from the menu (PatientType, FlowTriggerLevel, P low
+// at most P high), the 30-s return to the curve page. Curve page: the
+// inactivity clock follows.
 void MenuPageStep();
 
 // ---- evitascreen: called from the frame and the reset, in this order.

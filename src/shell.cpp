@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "elements.h"
+#include "evita.h"
 #include "infoline.h"
 #include "kurven.h"
 #include "lung.h"
@@ -107,6 +108,8 @@ const VentilatorHooks VentilatorTable[] = {
     // ventilators
     {'9', servo900::GetSetting, servo900::ResetRespirator, servo900::UpdateFrame,
      servo900::AfterEvents, servo900::RespiratorStep},  // Servo Ventilator 900C
+    {'e', evita::GetSetting, evita::ResetRespirator, evita::UpdateFrame, evita::AfterEvents,
+     evita::RespiratorStep},  // EVITA-2
 };
 
 void FillHooks() {
