@@ -16,7 +16,10 @@
 
 #include "basic.h"
 #include "generate.h"
+#include "evita.h"
 #include "outfiles.h"
+#include "panel.h"
+#include "panelE.h"
 
 namespace fs = std::filesystem;
 
@@ -424,6 +427,25 @@ TEST(Art, EvitaScreenColours) {
       for (int i = 0; i < w; i++) other += pic.pixels[(y + j) * pic.w + x + i] != 128;
     EXPECT_EQ(other, 0) << r.fields.back();
   }
+}
+
+// The numbers printed around the EVITA-2 knobs are what the model makes of
+// the knob at that place: its setting in converted units, within 1 %.
+TEST(Art, EvitaScalesShowTheModelsSettings) {
+  std::vector<PrintedMark> marks = EvitaKnobMarks();
+  ASSERT_GE(marks.size(), 40u);
+  ElementCount = 41;  // GetValue reads the knobs 31-40 from the table
+  for (const PrintedMark &m : marks) {
+    PanelElement &e = ElementTable[m.element];
+    e.value = static_cast<float>(m.raw);
+    double printed = std::atof(m.label.c_str());
+    size_t colon = m.label.find(':');
+    if (colon != std::string::npos)  // Ti:Te as a ratio
+      printed /= std::atof(m.label.c_str() + colon + 1);
+    EXPECT_NEAR(evita::GetSetting(m.element), printed, 0.01 * printed + 1e-6)
+        << "knob " << m.element << " mark " << m.label << " at raw " << m.raw;
+  }
+  ElementCount = 0;
 }
 
 TEST(Art, FramesAndElementsLieInsideThePicture) {
