@@ -1,6 +1,8 @@
 // The generated art: committed files match what the generator makes now,
-// pictures keep to their colour ranges, the 900C panel files carry the
-// model's 43 elements, and every frame and element lies where it may.
+// pictures keep to their colour ranges, the 900C and EVITA-2 panel files
+// carry their models' elements, the EVITA-2 screen colours and knob scales
+// agree with what the program draws and computes, and every frame and
+// element lies where it may.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,8 +17,8 @@
 #include <vector>
 
 #include "basic.h"
-#include "generate.h"
 #include "evita.h"
+#include "generate.h"
 #include "outfiles.h"
 #include "panel.h"
 #include "panelE.h"
