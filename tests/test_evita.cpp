@@ -859,6 +859,23 @@ TEST(EvitaRun, PrintReachesTheModelAndEveryElement) {
   }
 }
 
+// The run's commands on this panel: the curve popup menu and its keys, a
+// reset, a screen dump, and changing the ventilator away and back.
+TEST(EvitaRun, CommandsAndChangingTheVentilator) {
+  ScriptResult r = RunScript("evita-commands",
+                             "start e e\nwait 2\nhold Key_BIPAP 3\nwait 1\nprint Evita.Mode\n"
+                             "key k\nkey ESC\nkey n\nwait 1\nprint Evita.Mode Evita.ModeGroup\n"
+                             "key alt+s\nkey x\nstart 9 e\nwait 2\nprint RespiratorCode Servo900.Mode\n"
+                             "key x\nstart e g\nwait 2\nprint RespiratorCode Evita.Mode\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Evita.Mode 4"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Evita.ModeGroup 1"), std::string::npos) << r.out;  // the reset: IPPV
+  EXPECT_NE(r.out.find("RespiratorCode 9"), std::string::npos) << r.out;
+  EXPECT_EQ(r.values["RespiratorCode"], "e");
+  EXPECT_EQ(r.values["Evita.Mode"], "1");  // CPPV again after the change
+  EXPECT_TRUE(std::filesystem::exists("foto0001.pcx"));
+}
+
 // Regression pictures: one English and one German run, dumped and compared
 // with the pictures in tests/fixtures/evita (PULMO_UPDATE_IMAGES=1 writes
 // them anew). The ventilator's screen is drawn by the program and must
