@@ -39,6 +39,7 @@ constexpr float SPONT_ONLY_TIME = 5;       // s after an IMV period began: trigg
 constexpr float APRV_RISE_TIME = 0.064f;   // s
 constexpr float SHORTEST_RISE = 0.01f;     // s
 constexpr float SLOWEST_FLOW = 0.001f;     // l/s
+constexpr float O2_FLUSH_TIME = 180;       // s of 100 % O2 after the key
 
 // Per patient type (0 adult, 1 paediatric): the breath volume that
 // triggers, l, and the part of its peak flow at which an ASB breath ends.
@@ -178,6 +179,23 @@ void ModeLeds() {
   }
 }
 
+// The 100 % O2 key (its LED lit) gives pure oxygen, as before suctioning,
+// for at most three minutes; then its LED goes out and the knob's O2 is
+// mixed again.
+void O2Flush() {
+  if (GetValue(LED_100_O2) == 0) {
+    S.O2FlushStart = -1;
+    return;
+  }
+  if (S.O2FlushStart < 0) S.O2FlushStart = SimTime();
+  if (SimTime() - S.O2FlushStart > O2_FLUSH_TIME) {
+    SetValueInt(LED_100_O2, 0, 0);
+    S.O2FlushStart = -1;
+    return;
+  }
+  S.O2Percent = 100;
+}
+
 // Step 13: the settings from the knobs.
 void ReadSettings() {
   S.InspFlow = GetSetting(KNOB_INSP_FLOW) * (1 / 60.0f);
@@ -201,6 +219,7 @@ void ReadSettings() {
 
   S.MeasuredO2Percent = LungO2Fraction * 100;
   S.O2Percent = GetSetting(KNOB_O2);
+  O2Flush();
   InspiredO2Fraction = S.O2Percent * 0.01f;
 
   S.ImvFrequency = GetSetting(KNOB_IMV_FREQUENCY);
@@ -625,6 +644,7 @@ void ResetRespirator() {
   S.PressureLimitHit = false;
   S.ApnoeaVentilation = false;
   S.ApnoeaClock = now;
+  S.O2FlushStart = -1;
   S.AssistTime = now;
   S.MenuLastActivity = RealTime();
   LoadMenuFile(LanguageCode == 'e' ? "EVMENUE_DAT" : "EVMENUG_DAT");
@@ -661,6 +681,7 @@ const InspectValue EvitaValues[] = {
     EVITA_NUMBER(ImvPeriod),
     EVITA_NUMBER(AsbPressure),
     EVITA_NUMBER(O2Percent),
+    EVITA_NUMBER(O2FlushStart),
     EVITA_NUMBER(MeasuredO2Percent),
     EVITA_NUMBER(LastMandatoryTime),
     EVITA_NUMBER(LastTriggerTime),

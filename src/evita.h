@@ -224,6 +224,7 @@ struct EvitaState {
   float ImvPeriod;        // s
   float AsbPressure;      // mbar, absolute target of an ASB breath
   float O2Percent;        // % the mixer delivers
+  float O2FlushStart;     // sim time the 100 % O2 key was lit, s; -1 while it is not
   float MeasuredO2Percent;
   float LastMandatoryTime;  // sim time the last IMV period began, s
   float LastTriggerTime;    // sim time of the last ASB trigger, s

@@ -782,6 +782,15 @@ TEST_F(EvitaTest, TheMixerDeliversTheSetOxygen) {
   RunFor(120);
   EXPECT_NEAR(LungO2Fraction, 0.60f, 0.03f);
   EXPECT_NEAR(State.MeasuredO2Percent, LungO2Fraction * 100, 0.5f);
+  // The 100 % O2 key: pure oxygen for three minutes, then the knob again.
+  Hold(KEY_100_O2, 0.1f);
+  EXPECT_EQ(GetValue(LED_100_O2), 1);
+  EXPECT_NEAR(InspiredO2Fraction, 1.0f, 1e-6);
+  RunFor(60);
+  EXPECT_GT(LungO2Fraction, 0.95f);
+  RunFor(121);
+  EXPECT_EQ(GetValue(LED_100_O2), 0);
+  EXPECT_NEAR(InspiredO2Fraction, 0.60f, 1e-6);
 }
 
 // ------------------------------------------------------- step, info line
