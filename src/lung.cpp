@@ -146,7 +146,9 @@ float GetParameterValue(int parameter) {
 }
 
 void SetParameterValue(int parameter, float value) {
-  if (!ValidParameter(parameter)) return;
+  // A value that is no number leaves the parameter as it was: clamping
+  // cannot order NaN, and infinity has no step.
+  if (!ValidParameter(parameter) || !std::isfinite(value)) return;
   PatientParameter &p = PatientParameters[parameter];
   p.value = Clamp(TruncToStep(Clamp(value, p.minimum, p.maximum), p.step), p.minimum, p.maximum);
 }
