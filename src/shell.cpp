@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "elements.h"
+#include "evita.h"
 #include "hypertext.h"
 #include "infoline.h"
 #include "kurven.h"
@@ -113,9 +114,14 @@ const VentilatorHooks VentilatorTable[] = {
      servo900::AfterEvents, servo900::RespiratorStep},  // Servo Ventilator 900C
     {'3', servo300::GetSetting, servo300::ResetRespirator, servo300::UpdateFrame,
      servo300::AfterEvents, servo300::RespiratorStep},  // Servo Ventilator 300
+    {'e', evita::GetSetting, evita::ResetRespirator, evita::UpdateFrame, evita::AfterEvents,
+     evita::RespiratorStep},  // EVITA-2
 };
 
 void FillHooks() {
+  // A ventilator without a row runs with empty slots, never with those of
+  // the ventilator of the previous run.
+  RespiratorHooks = {};
   for (const VentilatorHooks &v : VentilatorTable)
     if (v.code == RespiratorCode) {
       RespiratorHooks.GetSetting = v.GetSetting;

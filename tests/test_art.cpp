@@ -1,7 +1,8 @@
 // The generated art: committed files match what the generator makes now,
-// pictures keep to their colour ranges, the 900C and Servo 300 panel files
-// carry their models' elements, and every frame and element lies where it
-// may.
+// pictures keep to their colour ranges, the 900C, Servo 300 and EVITA-2
+// panel files carry their models' elements, the EVITA-2 screen colours and knob scales
+// agree with what the program draws and computes, and every frame and
+// element lies where it may.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,8 +17,11 @@
 #include <vector>
 
 #include "basic.h"
+#include "evita.h"
 #include "generate.h"
 #include "outfiles.h"
+#include "panel.h"
+#include "panelE.h"
 #include "scripted.h"
 
 namespace fs = std::filesystem;
@@ -30,6 +34,18 @@ const char *const GeneratedFiles[] = {
     "pal/farben1.pal", "pal/farben2.pal", "pcx/hand.pcx", "pcx/spritze.pcx", "pcx/pfeil.pcx",
     "pcx/9.pcx",       "pal/9.pal",       "pel/9e.pel",   "pel/9g.pel",      "txt/9.ftx",
     "pcx/3.pcx",       "pal/3.pal",       "pel/3e.pel",   "pel/3g.pel",      "txt/3.ftx",
+    "pcx/e.pcx",       "pal/e.pal",       "pel/ee.pel",   "pel/eg.pel",      "txt/e.ftx",
+};
+
+// The ventilator pictures: panel on top, frames below.
+struct PanelPicture {
+  const char *picture, *english, *german;
+  int width, panelH, height;
+};
+const PanelPicture Panels[] = {
+    {"9.pcx", "9e.pel", "9g.pel", 800, 324, 533},
+    {"e.pcx", "ee.pel", "eg.pel", 800, 360, 441},
+    {"3.pcx", "3e.pel", "3g.pel", 688, 640, 640},  // frames to the right of the panel
 };
 
 Bytes ReadBytes(const fs::path &p) {
@@ -119,17 +135,13 @@ TEST(Art, CommittedFilesAreWhatTheGeneratorMakes) {
 }
 
 TEST(Art, PicturesKeepToTheirColourRanges) {
-  struct Size {
-    const char *file;
-    int w, h;
-  };
-  for (Size p : {Size{"9.pcx", 800, 533}, Size{"3.pcx", 688, 640}}) {
-    IndexedPicture panel = ReadPicture(p.file);
-    EXPECT_EQ(panel.w, p.w) << p.file;
-    EXPECT_EQ(panel.h, p.h) << p.file;
+  for (const PanelPicture &p : Panels) {
+    IndexedPicture panel = ReadPicture(p.picture);
+    EXPECT_EQ(panel.w, p.width) << p.picture;
+    EXPECT_EQ(panel.h, p.height) << p.picture;
     int stray = 0;
     for (unsigned char c : panel.pixels) stray += c >= 32 && c < 64;
-    EXPECT_EQ(stray, 0) << p.file << ": pixels in the small pictures' colours 32-63";
+    EXPECT_EQ(stray, 0) << p.picture << ": pixels in the small pictures' colours 32-63";
   }
   for (const CursorShape &c : CursorShapes) {
     IndexedPicture pic = ReadPicture(c.file);
@@ -149,7 +161,7 @@ TEST(Art, PaletteObjectsDeclareTheirRanges) {
     int first, last;
   };
   for (Case c : {Case{"farben1.pal", 0, 31}, Case{"farben2.pal", 32, 63}, Case{"9.pal", 64, 255},
-                 Case{"3.pal", 64, 255}}) {
+                 Case{"3.pal", 64, 255}, Case{"e.pal", 64, 255}}) {
     Bytes b = ReadBytes(Res / "pal" / c.file);
     ASSERT_GE(b.size(), 2u) << c.file;
     EXPECT_EQ(b[0], c.first) << c.file;
@@ -311,6 +323,136 @@ TEST(Art, Panel900CListsTheModelsElements) {
   }
 }
 
+// The EVITA-2 model's contract: 78 elements in its order, kinds, the knobs'
+// raw ranges, steps and start values; the German file the same records.
+TEST(Art, PanelEvitaListsTheModelsElements) {
+  const char *const keys[28] = {
+      "Key_IPPV", "Key_BIPAP", "Key_SIMV", "Key_ASB-Spont.", "Key_Menu_mode", "Key_Menu_down",
+      "Key_Menu_up", "Key_Enter", "Key_Main_page", "Key_Light", "Key_O\xFD-monitoring",
+      "Key_upper_alarm_limit_down", "Key_upper_alarm_limit_up", "Key_lower_alarm_limit_down",
+      "Key_lower_alarm_limit_up", "Key_Paw", "Key_T,Vt,f,R,C", "Key_Spont.", "Key_Menu_select",
+      "Key_Reset_Check", "Key_Alarm_off", "Key_O\xFD-sensor_calibration",
+      "Key_flow_sensor_zero_adj.", "Key_100\xFB_O\xFD", "Key_man.-Insp.-hold",
+      "Key_Freeze_screen", "Key_Nebulizer", "Key_Select_screen"};
+  struct KnobCase {
+    const char *name;
+    double from, to, step, start;
+  };
+  const KnobCase knobs[10] = {
+      {"Knob_insp._O\xFD-conc.", 21, 100, 0.5, 30}, {"Knob_insp._flow", 0, 11, 0.02, 7},
+      {"Knob_Frequency", 0, 320, 1, 64},            {"Knob_Ti:Te", -5, 5, 0.02, -0.5},
+      {"Knob_Pressure_increase", 0, 2, 0.01, 0.5},  {"Knob_Tidal_volume", 0, 320, 1, 190},
+      {"Knob_pmax/pinsp", 0, 100, 0.5, 25},         {"Knob_IMV-frequency", 0, 9, 0.02, 6},
+      {"Knob_PEEP/CPAP", 0, 35, 0.5, 3},            {"Knob_Pressure_ASB", 0, 7, 0.02, 0}};
+  const char *const leds[33] = {
+      "LED_Key_IPPV", "LED_Key_BIPAP", "LED_Key_SIMV", "LED_Key_ASB-Spont.",
+      "LED_Key_Menu_mode", "LED_Assist", "LED_Key_O\xFD-sensor_calibration",
+      "LED_Key_flow_sensor_zero_adj.", "LED_Key_100\xFB_O\xFD", "LED_Key_man.-Insp.-hold",
+      "LED_Key_Freeze_screen", "LED_Key_Nebulizer", "LED_Paw", "LED_Flow",
+      "LED_Key_O\xFD-monitoring", "LED_Key_Paw", "LED_Key_T,Vt,f,R,C", "LED_Key_Spont.",
+      "LED_Menu_select", "LED_Alarm_off", "LED_insp._O\xFD-conc.", "LED_insp._flow",
+      "LED_Frequency", "LED_Ti:Te", "LED_Pressure_increase", "LED_Tidal_volume", "LED_pmax",
+      "LED_pinsp", "LED_IMV-frequency", "LED_PEEP", "LED_CPAP", "LED_Pressure_ASB",
+      "LED_Alarm"};
+  const char *const displays[4] = {"Display_O\xFD-Concentration", "Display_Exp._minute_volume",
+                                   "Display_MV_upper_alarm_limit",
+                                   "Display_MV_lower_alarm_limit"};
+  std::vector<Record> english = Elements(ReadPanelFile("ee.pel"));
+  std::vector<Record> german = Elements(ReadPanelFile("eg.pel"));
+  ASSERT_EQ(english.size(), 78u);
+  ASSERT_EQ(german.size(), 78u);
+  auto expect = [&](int i, char letter, const char *name) {
+    EXPECT_EQ(english[i].letter, letter) << name;
+    EXPECT_EQ(english[i].fields.back(), name) << "element " << i;
+    std::vector<std::string> a = english[i].fields, b = german[i].fields;
+    a.pop_back();
+    b.pop_back();
+    EXPECT_EQ(german[i].letter, english[i].letter) << name;
+    EXPECT_EQ(a, b) << name << ": the German record differs but for the name";
+  };
+  expect(0, 'A', "Front_Panel");
+  expect(1, 'A', "Main_Screen");
+  expect(2, 'A', "Measured_values_display");
+  for (int i = 0; i < 28; i++) {
+    expect(3 + i, 'S', keys[i]);
+    EXPECT_EQ(english[3 + i].Int(5), 1) << keys[i] << ": a push key has one position";
+  }
+  for (int i = 0; i < 10; i++) {  // K type x y angle1 angle2 from mean to step start readout
+    const KnobCase &k = knobs[i];
+    const Record &r = english[31 + i];
+    expect(31 + i, 'K', k.name);
+    EXPECT_DOUBLE_EQ(r.Num(5), k.from) << k.name;
+    EXPECT_DOUBLE_EQ(r.Num(6), (k.from + k.to) / 2) << k.name << ": a linear knob";
+    EXPECT_DOUBLE_EQ(r.Num(7), k.to) << k.name;
+    EXPECT_DOUBLE_EQ(r.Num(8), k.step) << k.name;
+    EXPECT_DOUBLE_EQ(r.Num(9), k.start) << k.name;
+  }
+  for (int i = 0; i < 33; i++) expect(41 + i, 'L', leds[i]);
+  for (int i = 0; i < 4; i++) expect(74 + i, 'D', displays[i]);
+  // The screen the model draws into: 129 x 170; two 24-column lines of the
+  // 6 x 9 font below it.
+  EXPECT_EQ(english[1].Int(2), 129);
+  EXPECT_EQ(english[1].Int(3), 170);
+  EXPECT_GE(english[2].Int(2), 24 * 6);
+  EXPECT_GE(english[2].Int(3), 19);
+  EXPECT_EQ(german[0].fields.back(), "Frontplatte");
+  // Styles 12-14 are the screen's fonts: normal, inverted, small.
+  std::vector<Record> all = ReadPanelFile("ee.pel");
+  const std::vector<std::string> fonts[3] = {
+      {"ev06x09n", "129", "128"}, {"ev06x09n", "128", "129"}, {"evkleinn", "129", "128"}};
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(all[12 + i].letter, 'f');
+    EXPECT_EQ(std::vector<std::string>(all[12 + i].fields.begin(), all[12 + i].fields.begin() + 3),
+              fonts[i]) << "style " << 12 + i;
+  }
+}
+
+// The EVITA-2 screen and measured-value display are drawn in 128 on 129's
+// text; the light key copies 130/131 into them. Both pairs read, the bright
+// one is brighter, and the picture shows both windows in 128 so that they
+// switch with the key.
+TEST(Art, EvitaScreenColours) {
+  Bytes b = ReadBytes(Res / "pal" / "e.pal");
+  ASSERT_EQ(b.size(), 2u + 3 * 192);
+  Palette pal;
+  for (int i = 64; i < 256; i++)
+    for (int k = 0; k < 3; k++) pal.rgb[i][k] = b[2 + 3 * (i - 64) + k];
+  EXPECT_GE(Contrast(pal, 129, 128), 7.0) << "normal pair";
+  EXPECT_GE(Contrast(pal, 131, 130), 7.0) << "bright pair";
+  auto sum = [&](int i) { return pal.rgb[i][0] + pal.rgb[i][1] + pal.rgb[i][2]; };
+  EXPECT_GT(sum(131), sum(129));
+  EXPECT_GE(sum(130), sum(128));
+  EXPECT_GT(pal.rgb[129][1], pal.rgb[129][0]) << "a green screen";
+  IndexedPicture pic = ReadPicture("e.pcx");
+  std::vector<Record> elements = Elements(ReadPanelFile("ee.pel"));
+  for (int e : {1, 2}) {
+    const Record &r = elements[e];
+    int x = r.Int(0), y = r.Int(1), w = r.Int(2), h = r.Int(3), other = 0;
+    for (int j = 0; j < h; j++)
+      for (int i = 0; i < w; i++) other += pic.pixels[(y + j) * pic.w + x + i] != 128;
+    EXPECT_EQ(other, 0) << r.fields.back();
+  }
+}
+
+// The numbers printed around the EVITA-2 knobs are what the model makes of
+// the knob at that place: its setting in converted units, within 1 %.
+TEST(Art, EvitaScalesShowTheModelsSettings) {
+  std::vector<PrintedMark> marks = EvitaKnobMarks();
+  ASSERT_GE(marks.size(), 40u);
+  ElementCount = 41;  // GetValue reads the knobs 31-40 from the table
+  for (const PrintedMark &m : marks) {
+    PanelElement &e = ElementTable[m.element];
+    e.value = static_cast<float>(m.raw);
+    double printed = std::atof(m.label.c_str());
+    size_t colon = m.label.find(':');
+    if (colon != std::string::npos)  // Ti:Te as a ratio
+      printed /= std::atof(m.label.c_str() + colon + 1);
+    EXPECT_NEAR(evita::GetSetting(m.element), printed, 0.01 * printed + 1e-6)
+        << "knob " << m.element << " mark " << m.label << " at raw " << m.raw;
+  }
+  ElementCount = 0;
+}
+
 // The Servo 300 model's contract: 107 elements in its order, the same
 // records in both languages, each element of the kind its number stands
 // for, with the settings' ranges and start values.
@@ -446,16 +588,13 @@ TEST(Art, Servo300StartsAt1024x768InBothLanguages) {
   EXPECT_EQ(three.w * 10000 + three.h, 1024 * 10000 + 768);
 }
 
-TEST(Art, FramesAndElementsLieInsideThePicture) {
-  // Ventilator '9': the panel on top of an 800 x 533 picture, its frames
-  // below; '3': the panel at the left of a 688 x 640 picture, its frames
-  // to the right.
+TEST(Art, Servo300FramesAndElementsLieInsideThePicture) {
+  // The panel at the left of a 688 x 640 picture, its frames to the right.
   struct Picture {
     const char *file;
     int panelW, panelH, w, h;
   };
-  for (Picture p : {Picture{"9e.pel", 800, 324, 800, 533}, Picture{"9g.pel", 800, 324, 800, 533},
-                    Picture{"3e.pel", 511, 640, 688, 640}, Picture{"3g.pel", 511, 640, 688, 640}}) {
+  for (Picture p : {Picture{"3e.pel", 511, 640, 688, 640}, Picture{"3g.pel", 511, 640, 688, 640}}) {
     const char *file = p.file;
     std::vector<Record> all = ReadPanelFile(file);
     ASSERT_FALSE(all.empty());
@@ -543,6 +682,87 @@ TEST(Art, FramesAndElementsLieInsideThePicture) {
 
 // The needle paints colour 92 except over colour 81: its root must be
 // hidden in 81, and 81 appears nowhere else the needle could matter.
+TEST(Art, FramesAndElementsLieInsideThePicture) {
+  for (const PanelPicture &p : Panels)
+    for (const char *file : {p.english, p.german}) {
+      if (p.picture[0] == '3') continue;  // frames beside the panel: tested below
+      const bool servo900 = p.picture[0] == '9';
+      std::vector<Record> all = ReadPanelFile(file);
+      ASSERT_FALSE(all.empty());
+      EXPECT_EQ(all[0].letter, 'a') << "the first style record makes the panel area";
+      const int panelW = all[0].Int(2), panelH = all[0].Int(3);
+      EXPECT_EQ(panelW, p.width) << file;
+      EXPECT_EQ(panelH, p.panelH) << file;
+      for (size_t i = 1; i < all.size(); i++) {
+        const Record &r = all[i];
+        if (!std::strchr("adklrs", r.letter)) continue;
+        int x = r.Int(0), y = r.Int(1), dx = r.Int(2), dy = r.Int(3), mx = r.Int(4), my = r.Int(5),
+            zx = r.Int(6), zy = r.Int(7);
+        std::string what = std::string(1, r.letter) + " " + r.fields[0] + " " + r.fields[1];
+        EXPECT_GE(y, panelH) << what << ": frames are cut below the panel";
+        EXPECT_LE(x + zx * (dx + 1) - 1, p.width) << what;
+        EXPECT_LE(y + zy * (dy + 1) - 1, p.height) << what;
+        EXPECT_TRUE(mx >= 0 && mx < dx && my >= 0 && my < dy) << what << ": hot spot";
+        if (r.letter == 'k') {
+          // The pointer stays inside the frame, so drawing the next frame
+          // erases the old pointer.
+          int rad = r.Int(9), len = r.Int(10);
+          EXPECT_LE(rad + len - 1, mx) << what;
+        }
+      }
+      for (const Record &e : Elements(all)) {
+        const std::string &name = e.fields.back();
+        int x = 0, y = 0, w = 0, h = 0;
+        char styleLetter = static_cast<char>(e.letter - 'A' + 'a');
+        const Record *style = e.letter == 'A' ? nullptr : FindStyle(all, styleLetter, e.Int(0));
+        if (e.letter != 'A') {
+          ASSERT_NE(style, nullptr) << name << " names a missing style";
+        }
+        switch (e.letter) {
+          case 'A': x = e.Int(0), y = e.Int(1), w = e.Int(2), h = e.Int(3); break;
+          case 'S': x = e.Int(1), y = e.Int(2), w = e.Int(3), h = e.Int(4); break;
+          case 'D': x = e.Int(2), y = e.Int(3), w = e.Int(4), h = e.Int(5); break;
+          case 'Z':
+          case 'R': x = e.Int(1), y = e.Int(2), w = e.Int(3), h = e.Int(4); break;
+          case 'K':
+          case 'L':  // centred on the style's hot spot, the size of its frame
+            x = e.Int(1) - style->Int(4), y = e.Int(2) - style->Int(5);
+            w = style->Int(2), h = style->Int(3);
+            break;
+        }
+        EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= panelW && y + h <= panelH) << name;
+        if (e.letter == 'S') {  // keys and switches show their frames at the area's size
+          EXPECT_TRUE(w == style->Int(2) && h == style->Int(3)) << name;
+        }
+        if (e.letter == 'D') {
+          const Record *point = FindStyle(all, 'd', e.Int(1));
+          ASSERT_NE(point, nullptr);
+          int dw = style->Int(2), dh = style->Int(3), pw = point->Int(2), ph = point->Int(3);
+          if (servo900) {
+            // Four digits at pitch 22 from (3, 3), points beside them, all inside.
+            EXPECT_LE(3 + 3 * 22 + dw, w);
+            EXPECT_LE(3 + dh, h);
+            EXPECT_LE(3 * 22 + dw + 1 + pw, w);
+            EXPECT_GE(h - ph - 2, 0);
+          } else {
+            // As many digits as fit at pitch digit + point, no column left
+            // over, the points at the bottom of the digits' height.
+            EXPECT_EQ(w % (dw + pw), 0) << name;
+            EXPECT_EQ(h, dh) << name;
+            EXPECT_LE(ph, h) << name;
+          }
+        }
+        if (e.letter == 'R') {  // wheels at px - 22, px - 11 (4 wide) and px (8 wide)
+          int px = e.Int(5), py = e.Int(6);
+          EXPECT_TRUE(px >= 22 && px + 8 <= w && py >= 0 && py + 13 <= h) << name;
+          EXPECT_GE(style->Int(3), 100 + 13) << "the strip holds 0-9 and 0 again";
+        }
+      }
+    }
+}
+
+// The needle paints colour 92 except over colour 81: its root must be
+// hidden in 81, and 81 appears nowhere else the needle could matter.
 TEST(Art, NeedlesEmergeFromTheirPlates) {
   IndexedPicture pic = ReadPicture("9.pcx");
   std::vector<Record> all = ReadPanelFile("9e.pel");
@@ -566,12 +786,12 @@ TEST(Art, NeedlesEmergeFromTheirPlates) {
 }
 
 TEST(Art, LitFramesAreBrighter) {
-  for (const char *ventilator : {"9", "3"}) {
+  for (const PanelPicture &p : Panels) {
     IndexedPicture pic;
     unsigned char pal[256][3];
-    ASSERT_TRUE(DecodePcx(ReadBytes(Res / "pcx" / (std::string(ventilator) + ".pcx")), pic, pal));
+    ASSERT_TRUE(DecodePcx(ReadBytes(Res / "pcx" / p.picture), pic, pal));
     int styles = 0;
-    for (const Record &r : ReadPanelFile((std::string(ventilator) + "e.pel").c_str())) {
+    for (const Record &r : ReadPanelFile(p.english)) {
       if (r.letter != 'l') continue;
       styles++;
       int x = r.Int(0), y = r.Int(1), dx = r.Int(2), dy = r.Int(3);
@@ -582,7 +802,7 @@ TEST(Art, LitFramesAreBrighter) {
             const unsigned char *c = pal[pic.pixels[(y + j) * pic.w + x + f * (dx + 1) + i]];
             sum[f] += c[0] + c[1] + c[2];
           }
-      EXPECT_GT(sum[1], sum[0] * 1.5) << ventilator << ": LED style at " << x << "," << y;
+      EXPECT_GT(sum[1], sum[0] * 1.5) << p.picture << ": LED style at " << x << "," << y;
     }
     EXPECT_GE(styles, 1);
   }

@@ -4,8 +4,10 @@
 #include "basic.h"
 #include "panel3.h"
 #include "panel9.h"
+#include "panelE.h"
 
 bool GenerateArt(const std::string &resDir, std::string &failure) {
   return WriteBasicArt(resDir, failure) && WritePanel9(resDir, failure) &&
-         WritePanel3(resDir, failure);
+         WritePanel3(resDir, failure) &&
+         WritePanelE(resDir, failure);
 }

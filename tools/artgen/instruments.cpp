@@ -184,6 +184,39 @@ void PlaceDigitWindow(Sheet &s, const DigitStyles &d, int x, int y, int w, int h
   }
 }
 
+std::string PlaceDigitRow(Sheet &s, const DigitStyles &d, int x, int y, int digits, int from,
+                          int to, int readout) {
+  int pitch = d.digitW + d.pointW, w = digits * pitch, h = d.digitH;
+  cairo_t *cr = cairo_create(s.image);
+  cairo_rectangle(cr, x - 4, y - 4, w + 8, h + 8);
+  SetSource(cr, Rgb8(44, 44, 48));
+  cairo_fill(cr);
+  cairo_rectangle(cr, x - 3.5, y - 3.5, w + 7, h + 7);
+  SetSource(cr, {1, 1, 1, 0.25});
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  cairo_rectangle(cr, x, y, w, h);
+  SetSource(cr, DISPLAY_GLASS);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  for (int i = 0; i < digits; i++) {
+    cairo_surface_t *f = RenderDigit(d.digitW, d.digitH, 10);
+    cr = cairo_create(s.image);
+    cairo_set_source_surface(cr, f, x + i * pitch, y);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(f);
+    f = RenderPoint(d.pointW, d.pointH, false);
+    cr = cairo_create(s.image);
+    cairo_set_source_surface(cr, f, x + i * pitch + d.digitW, y + h - d.pointH);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(f);
+  }
+  return Format("D %i %i %i %i %i %i %i %i 1 0 %i", d.digitType, d.pointType, x, y, w, h, from, to,
+                readout);
+}
+
 // ---- drum scale ------------------------------------------------------------------
 
 namespace {

@@ -4,6 +4,7 @@
 // Place... draws into the panel.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "parts.h"
@@ -19,6 +20,13 @@ DigitStyles AddDigitStyles(Sheet &s, int digitW, int digitH);
 // The four-digit window of ventilator '9' (pitch 22, offsets 3, 3, 1, 2),
 // showing blanks; (x, y, w, h) is the element's area.
 void PlaceDigitWindow(Sheet &s, const DigitStyles &d, int x, int y, int w, int h);
+
+// A row of digits at pitch digit width + point width from the area's left
+// edge, each digit's point in the column right of it: the layout the
+// program uses for every panel but the 900C's. Draws the bezel and the
+// blank digits and returns the 'D' record's fields for values from..to.
+std::string PlaceDigitRow(Sheet &s, const DigitStyles &d, int x, int y, int digits, int from,
+                          int to, int readout);
 
 struct DrumStyle {
   int type = 0, x = 0, y = 0;

@@ -151,42 +151,26 @@ struct Build {
 
 void Label(Build &b, int x, int y, const char *english, const char *german, int font = 1,
            int colour = TEXT_BLACK, char h = 'z', char v = 'o') {
-  if (german && std::string(german) != english) {
-    AddLabel(b.sheet, 'e', x, y, colour, font, h, v, english);
-    AddLabel(b.sheet, 'g', x, y, colour, font, h, v, german);
-  } else {
-    AddLabel(b.sheet, '*', x, y, colour, font, h, v, english);
-  }
+  AddBilingualLabel(b.sheet, x, y, english, german, font, colour, h, v);
 }
 
-struct KnobSpec {
+// A knob, LED or key and the element number its record goes to.
+struct KnobAt {
   int element;
-  const KnobStyle *style;
-  const ScaleLook *scale;
-  int x, y;
-  double angle1, angle2, from, mean, to, step, start;
-  int readout;
+  KnobSpec k;
 };
 
-void Knob(Build &b, const KnobSpec &k, const std::vector<ScaleMark> &marks) {
-  b.fields[k.element] = Format("K %i %i %i %g %g %g %g %g %g %g %i", k.style->type, k.x, k.y,
-                          k.angle1, k.angle2, k.from, k.mean, k.to, k.step, k.start, k.readout);
-  DrawScale(b.sheet, k.x + 0.5, k.y + 0.5, k.angle1, k.angle2, k.from, k.mean, k.to, marks,
-            *k.scale);
-  double angle = k.angle1 + ScalePosition(k.from, k.mean, k.to, k.start) * (k.angle2 - k.angle1);
-  PlaceKnob(b.sheet, *k.style, k.x, k.y, KnobFrameForAngle(*k.style, angle), true, angle);
+void Knob(Build &b, const KnobAt &k, const std::vector<ScaleMark> &marks) {
+  b.fields[k.element] = PlaceKnobElement(b.sheet, k.k, marks);
 }
 
 void Led(Build &b, int element, const LedStyle &style, int x, int y) {
-  b.fields[element] = Format("L %i %i %i 0 1 1 0 %i", style.type, x, y, RO_ONOFF);
-  PlaceLed(b.sheet, style, x, y, 0);
+  b.fields[element] = PlaceLedElement(b.sheet, style, x, y, RO_ONOFF);
 }
 
 // Keys (one position) and switches (two), (x, y) the top left corner.
 void Key(Build &b, int element, const KeyStyle &style, int x, int y, int positions) {
-  b.fields[element] = Format("S %i %i %i %i %i %i 0 %i", style.type, x, y, style.w, style.h,
-                        positions, RO_ONOFF);
-  PlaceKey(b.sheet, style, x, y, 0);
+  b.fields[element] = PlaceKeyElement(b.sheet, style, x, y, positions, RO_ONOFF);
 }
 
 // ---- drawing -------------------------------------------------------------------------
@@ -251,9 +235,10 @@ void MakeStyles(Build &b) {
 // ---- the layout ----------------------------------------------------------------------
 
 // Leader-line selector: ticks on the knob, labels in a column to its right.
-void Selector(Build &b, const KnobSpec &k, const Names *labels, int positions, int labelX,
+void Selector(Build &b, const KnobAt &at, const Names *labels, int positions, int labelX,
               int labelTop, int pitch) {
-  b.fields[k.element] = Format("K %i %i %i %g %g %g %g %g %g %g %i", k.style->type, k.x, k.y,
+  const KnobSpec &k = at.k;
+  b.fields[at.element] = Format("K %i %i %i %g %g %g %g %g %g %g %i", k.style->type, k.x, k.y,
                           k.angle1, k.angle2, k.from, k.mean, k.to, k.step, k.start, k.readout);
   cairo_t *cr = cairo_create(b.sheet.image);
   SetSource(cr, INK);

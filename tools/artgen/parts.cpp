@@ -236,6 +236,15 @@ std::vector<ScaleMark> LinearMarks(double from, double to, double tick, double l
   return marks;
 }
 
+std::string PlaceKnobElement(Sheet &s, const KnobSpec &k, const std::vector<ScaleMark> &marks) {
+  if (k.scale)
+    DrawScale(s, k.x + 0.5, k.y + 0.5, k.angle1, k.angle2, k.from, k.mean, k.to, marks, *k.scale);
+  double angle = k.angle1 + ScalePosition(k.from, k.mean, k.to, k.start) * (k.angle2 - k.angle1);
+  PlaceKnob(s, *k.style, k.x, k.y, KnobFrameForAngle(*k.style, angle), true, angle);
+  return Format("K %i %i %i %g %g %g %g %g %g %g %i", k.style->type, k.x, k.y, k.angle1,
+                k.angle2, k.from, k.mean, k.to, k.step, k.start, k.readout);
+}
+
 // ---- LEDs -------------------------------------------------------------------
 
 namespace {
@@ -302,9 +311,57 @@ void PlaceLed(Sheet &s, const LedStyle &l, int cx, int cy, int frame) {
   cairo_surface_destroy(f);
 }
 
+std::string PlaceLedElement(Sheet &s, const LedStyle &l, int x, int y, int readout) {
+  PlaceLed(s, l, x, y, 0);
+  return Format("L %i %i %i 0 1 1 0 %i", l.type, x, y, readout);
+}
+
 // ---- keys and switches -------------------------------------------------------
 
 namespace {
+// A key's symbol in dark print, centred on (cx, cy).
+void DrawLegend(cairo_t *cr, KeyLegend legend, double cx, double cy) {
+  SetSource(cr, Rgb8(36, 38, 42));
+  cairo_set_line_width(cr, 1.1);
+  switch (legend) {
+    case KEY_PLAIN: break;
+    case KEY_UP:
+    case KEY_DOWN: {
+      double d = legend == KEY_UP ? -1 : 1;
+      cairo_move_to(cr, cx - 4, cy - 2 * d);
+      cairo_line_to(cr, cx + 4, cy - 2 * d);
+      cairo_line_to(cr, cx, cy + 2.5 * d);
+      cairo_close_path(cr);
+      cairo_fill(cr);
+      break;
+    }
+    case KEY_SUN:
+      cairo_arc(cr, cx, cy, 2.2, 0, 2 * PI);
+      cairo_fill(cr);
+      for (int i = 0; i < 8; i++) {
+        double a = i * PI / 4;
+        cairo_move_to(cr, cx + 3.3 * std::cos(a), cy + 3.3 * std::sin(a));
+        cairo_line_to(cr, cx + 5.0 * std::cos(a), cy + 5.0 * std::sin(a));
+      }
+      cairo_stroke(cr);
+      break;
+    case KEY_BELL_OFF:
+      // A bell, struck through.
+      cairo_move_to(cr, cx - 3.6, cy + 2.6);
+      cairo_curve_to(cr, cx - 2.6, cy + 1.6, cx - 3.0, cy - 3.6, cx, cy - 3.8);
+      cairo_curve_to(cr, cx + 3.0, cy - 3.6, cx + 2.6, cy + 1.6, cx + 3.6, cy + 2.6);
+      cairo_close_path(cr);
+      cairo_fill(cr);
+      cairo_arc(cr, cx, cy + 3.4, 1.0, 0, 2 * PI);
+      cairo_fill(cr);
+      cairo_move_to(cr, cx - 5, cy + 4.5);
+      cairo_line_to(cr, cx + 5, cy - 4.5);
+      cairo_set_line_width(cr, 1.3);
+      cairo_stroke(cr);
+      break;
+  }
+}
+
 cairo_surface_t *RenderKey(const KeyLook &k, bool pressed) {
   cairo_surface_t *f = NewSurface(k.w, k.h);
   cairo_t *cr = cairo_create(f);
@@ -329,6 +386,7 @@ cairo_surface_t *RenderKey(const KeyLook &k, bool pressed) {
   SetSource(cr, pressed ? Rgba{0, 0, 0, 0.35} : Rgba{1, 1, 1, 0.35});
   cairo_set_line_width(cr, 0.8);
   cairo_stroke(cr);
+  if (k.legend != KEY_PLAIN) DrawLegend(cr, k.legend, x + w / 2, y + (h - 1.2) / 2);
   cairo_destroy(cr);
   return f;
 }
@@ -424,6 +482,12 @@ void PlaceKey(Sheet &s, const KeyStyle &k, int x, int y, int frame) {
       k.toggle ? RenderSwitch(k.w, k.h, frame == 1) : RenderKey(k.look, frame == 1);
   CompositeAt(s, f, x, y);
   cairo_surface_destroy(f);
+}
+
+std::string PlaceKeyElement(Sheet &s, const KeyStyle &k, int x, int y, int positions,
+                            int readout) {
+  PlaceKey(s, k, x, y, 0);
+  return Format("S %i %i %i %i %i %i 0 %i", k.type, x, y, k.w, k.h, positions, readout);
 }
 
 // ---- panel fields ------------------------------------------------------------

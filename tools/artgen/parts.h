@@ -62,6 +62,21 @@ std::vector<ScaleMark> LinearMarks(double from, double to, double tick, double l
 void DrawScale(Sheet &s, double cx, double cy, double angle1, double angle2, double from,
                double mean, double to, const std::vector<ScaleMark> &marks,
                const ScaleLook &look);
+// Marks every tick from from to to, numbered every label; the numbers'
+// texts are kept in texts (a deque never moves them).
+std::vector<ScaleMark> LinearMarks(double from, double to, double tick, double label,
+                                   std::deque<std::string> &texts);
+
+// A knob element: its scale, the knob at its start value, and the fields
+// of its 'K' record (angles in degrees; mean is the value at mid-travel).
+struct KnobSpec {
+  const KnobStyle *style;
+  const ScaleLook *scale;
+  int x, y;  // centre
+  double angle1, angle2, from, mean, to, step, start;
+  int readout;
+};
+std::string PlaceKnobElement(Sheet &s, const KnobSpec &k, const std::vector<ScaleMark> &marks);
 
 // ---- LEDs, keys, switches --------------------------------------------------
 struct LedLook {
@@ -74,10 +89,15 @@ struct LedStyle {
 };
 LedStyle AddLedStyle(Sheet &s, const LedLook &look, const char *comment);
 void PlaceLed(Sheet &s, const LedStyle &l, int cx, int cy, int frame);
+// An LED element centred at (x, y), unlit; returns its 'L' record fields.
+std::string PlaceLedElement(Sheet &s, const LedStyle &l, int x, int y, int readout);
 
+// Symbols printed on a key's cap.
+enum KeyLegend { KEY_PLAIN, KEY_UP, KEY_DOWN, KEY_SUN, KEY_BELL_OFF };
 struct KeyLook {
   int w, h;  // frame size, recess included
   Rgba cap;
+  KeyLegend legend = KEY_PLAIN;
 };
 struct KeyStyle {
   KeyLook look;
@@ -89,6 +109,10 @@ KeyStyle AddKeyStyle(Sheet &s, const KeyLook &look, const char *comment);
 // Toggle switch with its lever down (frame 0) and up (frame 1).
 KeyStyle AddSwitchStyle(Sheet &s, int w, int h, const char *comment);
 void PlaceKey(Sheet &s, const KeyStyle &k, int x, int y, int frame);
+// A key (one position) or switch (two) with its top left corner at (x, y),
+// raised; returns its 'S' record fields.
+std::string PlaceKeyElement(Sheet &s, const KeyStyle &k, int x, int y, int positions,
+                            int readout);
 
 // A lever switch that the program turns like a knob ('k' style, no
 // pointer): three frames, the lever to the right (frame 0), pointing at the

@@ -33,7 +33,8 @@ Rgba PixelAt(cairo_surface_t *s, int x, int y);
 void BlendPixel(cairo_surface_t *s, int x, int y, const Rgba &c);
 
 // Pixel fonts for scale numbers: 0 a 4x6 font for crowded knob scales,
-// 1 a 5x7 font for instrument scales. Digits, '-', '.', '%', '+' and blank.
+// 1 a 5x7 font for instrument scales. Digits, '-', '.', '%', '+', blank; ':' in
+// the small font.
 enum { PIXFONT_SMALL = 0, PIXFONT_LARGE = 1 };
 int PixelTextWidth(int font, const char *text);
 int PixelTextHeight(int font);

@@ -85,6 +85,16 @@ void AddLabel(Sheet &s, char language, int x, int y, int colour, int font, char 
   s.labels.push_back({language, x, y, colour, font, hAlign, vAlign, text});
 }
 
+void AddBilingualLabel(Sheet &s, int x, int y, const char *english, const char *german, int font,
+                       int colour, char hAlign, char vAlign) {
+  if (german && std::string(german) != english) {
+    AddLabel(s, 'e', x, y, colour, font, hAlign, vAlign, english);
+    AddLabel(s, 'g', x, y, colour, font, hAlign, vAlign, german);
+  } else {
+    AddLabel(s, '*', x, y, colour, font, hAlign, vAlign, english);
+  }
+}
+
 namespace {
 // Fonts of the text window, the button strip and the info line: styles
 // 4-11, all the 8 x 14 font on opaque backgrounds. Colours are basic ones.
@@ -109,13 +119,14 @@ const TextFont TextFonts[8] = {
 const char *const Illustrations[] = {"kolpa", "tuvix", "popup", "untersch"};
 }  // namespace
 
-void AddCommonStyles(Sheet &s) {
+void AddCommonStyles(Sheet &s, const std::vector<std::string> &ownFonts) {
   AddStyle(s, Format("a 0 0 %i %i 0 0 1 1          // panel area", s.panelW, s.panelH));
   for (const CursorShape &c : CursorShapes)
     AddStyle(s, Format("m %i %i %-18s // cursor, hot spot", c.hotX, c.hotY, c.name));
   for (const TextFont &f : TextFonts)
     AddStyle(s, Format("f font %i %i x 0 %*s// %s", f.fg, f.bg, f.fg < 10 && f.bg < 10 ? 4 : 3,
                        "", f.use));
+  for (const std::string &f : ownFonts) AddStyle(s, f);
   AddStyle(s, "b modelle                  // lung model", "b modellg                  // lung model");
   for (const char *name : Illustrations) AddStyle(s, Format("b %s", name));
 }

@@ -70,10 +70,16 @@ void AddElement(Sheet &s, const std::string &fields, const std::string &english,
                 const std::string &german);
 void AddLabel(Sheet &s, char language, int x, int y, int colour, int font, char hAlign,
               char vAlign, const std::string &text);
+// One label for both languages ('*') when german is null or the same as
+// english, else one per language.
+void AddBilingualLabel(Sheet &s, int x, int y, const char *english, const char *german, int font,
+                       int colour, char hAlign, char vAlign);
 
 // The records shared by every panel file: panel area, the three cursors,
-// the eight text-window fonts and (once drawn) the five illustrations.
-void AddCommonStyles(Sheet &s);
+// the eight text-window fonts (styles 4-11), the panel's own font records
+// (from style 12 on, such as a ventilator screen's fonts) and the five
+// illustrations.
+void AddCommonStyles(Sheet &s, const std::vector<std::string> &ownFonts = {});
 
 // Panel file text of one language ('e' or 'g'), code page 437, CR LF.
 bool PanelFileText(const Sheet &s, char language, const std::string &title, std::string &out);
