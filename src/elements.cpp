@@ -330,7 +330,9 @@ void Draw(int element, char kind, float x, int precision) {
 }  // namespace
 
 void SetValue(int element, float x, int precision) {
-  if (element < 0 || element >= MAX_ELEMENTS) return;
+  // NaN passes min and max unordered; a value that is no number leaves the
+  // element as it was.
+  if (element < 0 || element >= MAX_ELEMENTS || !std::isfinite(x)) return;
   PanelElement &e = ElementTable[element];
   if (element >= ElementCount) {  // a link of the teaching text to a patient parameter
     SetParameterValue(e.style, x);  // clamps and steps like every live field

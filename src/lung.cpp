@@ -180,7 +180,9 @@ float GetParameterValue(int parameter) {
 }
 
 void SetParameterValue(int parameter, float value) {
-  if (!ValidParameter(parameter)) return;
+  // A value that is no number leaves the parameter as it was: clamping
+  // cannot order NaN, and infinity has no step.
+  if (!ValidParameter(parameter) || !std::isfinite(value)) return;
   PatientParameter &p = PatientParameters[parameter];
   const FineRange *r = FineRangeOf(parameter);
   float grid = r ? r->fine : p.step;

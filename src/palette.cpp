@@ -2,6 +2,7 @@
 #include "palette.h"
 #include "inspect.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform.h"
@@ -50,21 +51,37 @@ int FixedGrey(int colour) {
 
 // Palette object: first index, last index, then (last - first + 1) RGB
 // triples. A short or inconsistent object is refused rather than read past.
-void LoadPaletteSlice(const char *object, int slot) {
-  int size = 0;
-  const unsigned char *p = ResourceData(object, &size);
-  if (size < 2 || p[1] < p[0] || size < 2 + 3 * (p[1] - p[0] + 1))
-    FatalError("palette object %s is malformed (%i bytes)", object, size);
-  if (slot < 0 || slot >= PALETTE_SLOTS) FatalError("palette slot %i out of range", slot);
-  PaletteSlot &s = PaletteSlots[slot];
+bool ParsePalette(const unsigned char *p, int size, PaletteSlot &s, char *why, int n) {
+  if (size < 2) {
+    snprintf(why, n, "%i bytes, shorter than its two indices", size);
+    return false;
+  }
+  if (p[1] < p[0]) {
+    snprintf(why, n, "its colours run from %i down to %i", p[0], p[1]);
+    return false;
+  }
+  int count = p[1] - p[0] + 1;
+  if (size < 2 + 3 * count) {
+    snprintf(why, n, "%i bytes for colours %i..%i, which need %i", size, p[0], p[1], 2 + 3 * count);
+    return false;
+  }
   s.first = p[0];
   s.last = p[1];
-  int n = s.last - s.first + 1;
-  for (int i = 0; i < n; i++) {
+  for (int i = 0; i < count; i++) {
     s.r[i] = p[2 + 3 * i];
     s.g[i] = p[3 + 3 * i];
     s.b[i] = p[4 + 3 * i];
   }
+  return true;
+}
+
+void LoadPaletteSlice(const char *object, int slot) {
+  int size = 0;
+  const unsigned char *p = ResourceData(object, &size);
+  if (slot < 0 || slot >= PALETTE_SLOTS) FatalError("palette slot %i out of range", slot);
+  char why[120];
+  if (!ParsePalette(p, size, PaletteSlots[slot], why, sizeof why))
+    FatalError("palette object %s is malformed: %s", object, why);
 }
 
 int ColourComponent(int c, int lowSlot, int k) {

@@ -22,6 +22,8 @@ extern int CurrentPicturePalette;  // small picture in 32-63, offset from SLOT_P
 extern unsigned char PaletteCopy[256][3];  // what was last set, components 0-63
 
 void LoadPaletteSlice(const char *object, int slot);
+// Reads palette object bytes into a slot; false with the cause in why.
+bool ParsePalette(const unsigned char *bytes, int size, PaletteSlot &slot, char *why, int n);
 int ColourComponent(int colour, int lowSlot, int component);
 void SetPaletteColour(int colour, int lowSlot, int entry);
 void ApplyPalette(int first, int count);

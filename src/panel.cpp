@@ -14,6 +14,8 @@
 #include <cstring>
 
 #include "elements.h"
+#include "fields.h"
+#include "mouse.h"
 #include "palette.h"
 #include "platform.h"
 #include "rawfont.h"
@@ -136,9 +138,19 @@ int LineNumberNow() {
   return Rd.lineFeeds + 1;
 }
 
-void NeedFields(char letter, int got, int need) {
-  if (got < need) Refuse("'%c' record needs %i fields, found %i", letter, need, got < 0 ? 0 : got);
+// The checked reader of one record's fields; its messages name the object,
+// the line, the record and the field.
+FieldReader Fields(char letter, const char *line) {
+  char record[16];
+  snprintf(record, sizeof record, "'%c' record", letter);
+  return FieldReader("panel file", Rd.object, Rd.line, record, line);
 }
+
+// Picture and screen positions, sizes and counts of frames.
+constexpr int C = COORD_LIMIT;
+// Settings of elements: scale ends, steps, start values, angles.
+constexpr float VALUE_LIMIT = 1e6f;
+constexpr int READOUT_LIMIT = 99;
 
 // ---------------------------------------------------------------- styles
 
@@ -207,10 +219,13 @@ void MakePanelArea(int x, int y, int dx, int dy) {
 }
 
 void FontStyle(const char *line) {
+  FieldReader r = Fields('f', line);
+  r.Need(5);
   char name[80] = "";
-  int fg = 0, bg = 0, margin = 0;
-  char mode = 'x';
-  NeedFields('f', sscanf(line, "%79s %i %i %c %i", name, &fg, &bg, &mode, &margin), 5);
+  r.Word("font", name, sizeof name);
+  int fg = r.Int("foreground", -C, C), bg = r.Int("background", -C, C);
+  char mode = r.Letter("mode");
+  int margin = r.Int("margin", -C, C);
   for (const NamedFont &f : Fonts)
     if (strcmp(name, f.name) == 0) {
       Rd.font = LoadRawFont(f.object);
@@ -225,20 +240,32 @@ void FontStyle(const char *line) {
 }
 
 void CursorStyle(const char *line) {
-  int mx = 0, my = 0;
+  FieldReader r = Fields('m', line);
+  r.Need(3);
+  int mx = r.Int("hot x", -C, C), my = r.Int("hot y", -C, C);
   char name[80] = "";
-  NeedFields('m', sscanf(line, "%i %i %79s", &mx, &my, name), 3);
+  r.Word("cursor", name, sizeof name);
   PanelStyle &s = NewStyle('m');
   for (const NamedFont &c : Cursors)
     if (strcmp(name, c.name) == 0) s.frames[0] = ResourceBitmap(c.object);
+  // A cursor style without a picture shows no cursor; an author checking a
+  // panel wants to hear of it.
+  if (!s.frames[0] && DeveloperMode) Note("cursor style with the unknown cursor \"%s\"", name);
+  // The hot spot lies on the cursor picture, so that drawing around it
+  // stays near the mouse.
+  if (s.frames[0] && (mx < 0 || my < 0 || mx >= s.frames[0]->w || my >= s.frames[0]->h))
+    Refuse("cursor hot spot (%i, %i) outside its %i x %i picture", mx, my, s.frames[0]->w,
+           s.frames[0]->h);
   s.hotX[0] = mx;
   s.hotY[0] = my;
   s.frameCount = 1;
 }
 
 void PictureStyle(const char *line) {
+  FieldReader r = Fields('b', line);
+  r.Need(1);
   char name[80] = "";
-  NeedFields('b', sscanf(line, "%79s", name), 1);
+  r.Word("picture", name, sizeof name);
   PanelStyle &s = NewStyle('b');
   if (FirstPictureStyle < 0) FirstPictureStyle = StyleCount - 1;
   s.frameCount = 1;
@@ -250,6 +277,9 @@ void PictureStyle(const char *line) {
       LoadPaletteSlice(p.palette, SLOT_PICTURES + PictureCount);
       PictureCount++;
     }
+  // A picture style without a picture keeps its place in the numbering and
+  // shows nothing; an author checking a panel wants to hear of it.
+  if (!s.frames[0] && DeveloperMode) Note("picture style with the unknown picture \"%s\"", name);
 }
 
 void StyleRecord(char kind, const char *line) {
@@ -262,26 +292,26 @@ void StyleRecord(char kind, const char *line) {
     case 'z': NewStyle(kind).frameCount = 1; return;
     default: break;
   }
-  int v[14] = {0};
-  int need = kind == 'k' ? 14 : kind == 'a' && StyleCount == 0 ? 4 : 8;
-  NeedFields(kind, sscanf(line, "%i %i %i %i %i %i %i %i %i %i %i %i %i %i", &v[0], &v[1], &v[2],
-                          &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11],
-                          &v[12], &v[13]),
-             need);
+  FieldReader r = Fields(kind, line);
+  r.Need(kind == 'k' ? 14 : kind == 'a' && StyleCount == 0 ? 4 : 8);
+  int x = r.Int("x", -C, C), y = r.Int("y", -C, C);
+  int dx = r.Int("width", -C, C), dy = r.Int("height", -C, C);
   if (StyleCount == 0) {
-    MakePanelArea(v[0], v[1], v[2], v[3]);
+    MakePanelArea(x, y, dx, dy);
     return;
   }
+  int mx = r.Int("hot x", -C, C), my = r.Int("hot y", -C, C);
+  int zx = r.Int("frames across", -C, C), zy = r.Int("frames down", -C, C);
   PanelStyle &s = NewStyle(kind);
-  CutFrames(s, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+  CutFrames(s, x, y, dx, dy, mx, my, zx, zy);
   if (kind == 'k') {
-    s.pointerColour = v[8];
-    s.pointerRadius = v[9];
-    s.pointerLength = v[10];
-    s.pointerHalfAngle = v[11];
-    s.knurlRepeats = v[12];
-    s.knurlOffset = v[13];
-    if (s.pointerRadius < 0 || s.pointerLength < 0 || s.pointerRadius + s.pointerLength > 400)
+    s.pointerColour = r.Int("pointer colour", 0, 255);
+    s.pointerRadius = r.Int("pointer radius", 0, 400);
+    s.pointerLength = r.Int("pointer length", 0, 400);
+    s.pointerHalfAngle = r.Int("pointer half-angle", 0, 89);
+    s.knurlRepeats = r.Int("knurl repeats", 0, 360);
+    s.knurlOffset = r.Int("knurl offset", -MAX_FRAMES, MAX_FRAMES);
+    if (s.pointerRadius + s.pointerLength > 400)
       Refuse("knob pointer radius %i and length %i outside 0..400 px", s.pointerRadius,
              s.pointerLength);
   }
@@ -297,7 +327,10 @@ PanelElement &NewElement() {
 
 int StyleOfType(char letter, int type) {
   if (type < 1) Refuse("'%c' record with type number %i; types count from 1", letter, type);
-  return FindStyle(letter, type);
+  int style = FindStyle(letter, type);
+  if (style < 0) Refuse("'%c' record with type number %i; there is no '%c' style %i", letter, type,
+                        tolower(letter), type);
+  return style;
 }
 
 // The element's area at (x, y) of the panel area, w x h, as a sub-bitmap of
@@ -332,76 +365,80 @@ void PlaceArea(PanelElement &e, char letter, int x, int y, int w, int h, bool ha
 
 void ElementRecord(char letter, const char *line) {
   if (StyleCount == 0) Refuse("element record before the panel area ('a' record)");
-  int t = 0, x = 0, y = 0, dx = 0, dy = 0, i5 = 0, i6 = 0, i7 = 0, i8 = 0, i9 = 0, readout = 0;
-  float f[7] = {0};
-  char name[NAME_LENGTH] = "";
+  FieldReader r = Fields(letter, line);
+  static const int FieldCounts[] = {9, 9, 12, 9, 12, 11, 8, 14, 14};
+  r.Need(FieldCounts[strchr("ASKLDFPRZ", letter) - "ASKLDFPRZ"]);
+  const float V = VALUE_LIMIT;
+  auto Type = [&] { return StyleOfType(letter, r.Int("type", -C, C)); };
   PanelElement &e = NewElement();
   switch (letter) {
-    case 'A':
-      NeedFields('A', sscanf(line, "%i %i %i %i %f %f %f %i %79s", &x, &y, &dx, &dy, &f[0],
-                             &f[1], &f[2], &readout, name), 9);
+    case 'A': {
+      int x = r.Int("x", -C, C), y = r.Int("y", -C, C);
+      int dx = r.Int("width", -C, C), dy = r.Int("height", -C, C);
+      e.from = r.Float("from", -V, V), e.to = r.Float("to", -V, V), e.start = r.Float("start", -V, V);
       e.style = NO_STYLE;
-      e.from = f[0], e.to = f[1], e.start = f[2];
       PlaceArea(e, 'A', x, y, dx, dy, false);
       break;
-    case 'S':
-      NeedFields('S', sscanf(line, "%i %i %i %i %i %i %f %i %79s", &t, &x, &y, &dx, &dy, &i5,
-                             &f[0], &readout, name), 9);
-      e.style = StyleOfType('S', t);
-      e.aux = i5;
-      e.from = 0, e.to = 1, e.step = 1, e.start = f[0];
+    }
+    case 'S': {
+      e.style = Type();
+      int x = r.Int("x", -C, C), y = r.Int("y", -C, C);
+      int dx = r.Int("width", -C, C), dy = r.Int("height", -C, C);
+      e.aux = r.Int("positions", -C, C);
+      e.from = 0, e.to = 1, e.step = 1, e.start = r.Float("start", -V, V);
       PlaceArea(e, 'S', x, y, dx, dy, false);
       break;
+    }
     case 'K': {
-      NeedFields('K', sscanf(line, "%i %i %i %f %f %f %f %f %f %f %i %79s", &t, &x, &y, &f[0],
-                             &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &readout, name), 12);
-      e.style = StyleOfType('K', t);
-      e.angle1 = f[0], e.angle2 = f[1];
-      e.from = f[2], e.mean = f[3], e.to = f[4], e.step = f[5], e.start = f[6];
+      e.style = Type();
+      int x = r.Int("x", -C, C), y = r.Int("y", -C, C);
+      e.angle1 = r.Float("angle 1", -3600, 3600), e.angle2 = r.Float("angle 2", -3600, 3600);
+      e.from = r.Float("from", -V, V), e.mean = r.Float("mean", -V, V), e.to = r.Float("to", -V, V);
+      e.step = r.Float("step", 0, V, true);
+      e.start = r.Float("start", -V, V);
+      if (e.to < e.from) Refuse("knob from %g above its to %g", e.from, e.to);
+      const PanelStyle &s = StyleTable[e.style];
       int w = 1, h = 1;
-      if (e.style >= 0) {
-        const PanelStyle &s = StyleTable[e.style];
-        int r = s.pointerRadius + s.pointerLength - 1;
-        if (r > s.hotX[0]) {
-          e.hotX = e.hotY = r;
-          w = h = 2 * r + 1;
-        } else {
-          e.hotX = s.hotX[0], e.hotY = s.hotY[0];
-          w = s.frames[0]->w, h = s.frames[0]->h;
-        }
+      int rad = s.pointerRadius + s.pointerLength - 1;
+      if (rad > s.hotX[0]) {
+        e.hotX = e.hotY = rad;
+        w = h = 2 * rad + 1;
+      } else {
+        e.hotX = s.hotX[0], e.hotY = s.hotY[0];
+        w = s.frames[0]->w, h = s.frames[0]->h;
       }
       PlaceArea(e, 'K', x - e.hotX, y - e.hotY, w, h, true);
       e.aux = 0;
       break;
     }
     case 'L': {
-      NeedFields('L', sscanf(line, "%i %i %i %f %f %f %f %i %79s", &t, &x, &y, &f[0], &f[1],
-                             &f[2], &f[3], &readout, name), 9);
-      e.style = StyleOfType('L', t);
-      e.from = f[0], e.to = f[1], e.step = f[2], e.start = f[3];
-      int w = 1, h = 1;
-      if (e.style >= 0) {
-        const PanelStyle &s = StyleTable[e.style];
-        e.hotX = s.hotX[0], e.hotY = s.hotY[0];
-        w = s.frames[0]->w, h = s.frames[0]->h;
-      }
-      PlaceArea(e, 'L', x - e.hotX, y - e.hotY, w, h, true);
+      e.style = Type();
+      int x = r.Int("x", -C, C), y = r.Int("y", -C, C);
+      e.from = r.Float("from", -V, V), e.to = r.Float("to", -V, V);
+      e.step = r.Float("step", 0, V), e.start = r.Float("start", -V, V);
+      const PanelStyle &s = StyleTable[e.style];
+      e.hotX = s.hotX[0], e.hotY = s.hotY[0];
+      PlaceArea(e, 'L', x - e.hotX, y - e.hotY, s.frames[0]->w, s.frames[0]->h, true);
       break;
     }
-    case 'D':
-      NeedFields('D', sscanf(line, "%i %i %i %i %i %i %f %f %f %f %i %79s", &t, &i5, &x, &y, &dx,
-                             &dy, &f[0], &f[1], &f[2], &f[3], &readout, name), 12);
-      e.style = StyleOfType('D', t);
-      e.aux = StyleOfType('D', i5);
-      e.param1 = i5;
-      e.from = f[0], e.to = f[1], e.step = f[2], e.start = f[3];
+    case 'D': {
+      e.style = Type();
+      int point = r.Int("point type", -C, C);
+      e.aux = StyleOfType('D', point);
+      e.param1 = point;
+      int x = r.Int("x", -C, C), y = r.Int("y", -C, C);
+      int dx = r.Int("width", -C, C), dy = r.Int("height", -C, C);
+      e.from = r.Float("from", -V, V), e.to = r.Float("to", -V, V);
+      e.step = r.Float("step", 0, V), e.start = r.Float("start", -V, V);
       PlaceArea(e, 'D', x, y, dx, dy, false);
       break;
+    }
     case 'F': {
-      NeedFields('F', sscanf(line, "%i %i %i %i %i %i %i %i %i %i %79s", &t, &x, &y, &i5, &i6,
-                             &i7, &i8, &i9, &dx, &readout, name), 11);
-      int columns = i5, lines = i6, marginX = i7, marginY = i8, gapX = i9, gapY = dx;
-      e.style = StyleOfType('F', t);
+      e.style = Type();
+      int x = r.Int("x", -C, C), y = r.Int("y", -C, C);
+      int columns = r.Int("columns", -C, C), lines = r.Int("lines", -C, C);
+      int marginX = r.Int("margin x", 0, 1000), marginY = r.Int("margin y", 0, 1000);
+      int gapX = r.Int("gap x", 0, 1000), gapY = r.Int("gap y", 0, 1000);
       if (columns < 1 || lines < 1) Refuse("text display of %i columns and %i lines", columns, lines);
       if (columns > TEXT_LENGTH - 1) {
         Note("text display of %i columns, cut to %i", columns, TEXT_LENGTH - 1);
@@ -409,8 +446,10 @@ void ElementRecord(char letter, const char *line) {
       }
       if (lines > 100) Refuse("text display of %i lines", lines);
       int cw = 0, ch = 0;
-      if (e.style >= 0 && StyleTable[e.style].frames[0])
+      if (StyleTable[e.style].frames[0])
         cw = StyleTable[e.style].frames[0]->w, ch = StyleTable[e.style].frames[0]->h;
+      // At most 79 cells of at most 64 px and 1000 px gaps: far below the
+      // int limit.
       int w = columns * cw + (columns - 1) * gapX + 2 * marginX;
       int h = lines * ch + (lines - 1) * gapY + 2 * marginY;
       e.hotX = marginX, e.hotY = marginY;
@@ -418,27 +457,33 @@ void ElementRecord(char letter, const char *line) {
       PlaceArea(e, 'F', x, y, w > 0 ? w : 1, h > 0 ? h : 1, false);
       break;
     }
-    case 'P':
-      NeedFields('P', sscanf(line, "%i %i %i %i %i %i %i %79s", &t, &x, &y, &dx, &dy, &i5,
-                             &readout, name), 8);
-      e.style = StyleOfType('P', t);
-      e.param1 = i5;
+    case 'P': {
+      e.style = Type();
+      int x = r.Int("x", -C, C), y = r.Int("y", -C, C);
+      int dx = r.Int("width", -C, C), dy = r.Int("height", -C, C);
+      e.param1 = r.Int("colours", -C, C);
       e.from = 0, e.to = (float)((dy - 1) / 2), e.step = 1;
       PlaceArea(e, 'P', x, y, dx, dy, false);
       break;
+    }
     case 'R':
-    case 'Z':
-      NeedFields(letter, sscanf(line, "%i %i %i %i %i %i %i %f %f %f %f %f %i %79s", &t, &x, &y,
-                                &dx, &dy, &i5, &i6, &f[0], &f[1], &f[2], &f[3], &f[4], &readout,
-                                name), 14);
-      e.style = StyleOfType(letter, t);
-      e.hotX = i5, e.hotY = i6;
-      e.angle1 = f[0], e.angle2 = f[1];
-      e.step = f[2], e.from = f[3], e.to = f[4];
+    case 'Z': {
+      e.style = Type();
+      int x = r.Int("x", -C, C), y = r.Int("y", -C, C);
+      int dx = r.Int("width", -C, C), dy = r.Int("height", -C, C);
+      e.hotX = r.Int("pivot x", -C, C), e.hotY = r.Int("pivot y", -C, C);
+      e.angle1 = r.Float("angle 1", -3600, 3600), e.angle2 = r.Float("angle 2", -3600, 3600);
+      e.step = r.Float("step", 0, V);
+      e.from = r.Float("from", -V, V), e.to = r.Float("to", -V, V);
       PlaceArea(e, letter, x, y, dx, dy, true);
       break;
+    }
   }
-  e.readout = readout;
+  e.readout = r.Int("readout", 0, READOUT_LIMIT);
+  char name[NAME_LENGTH] = "";
+  r.Word("name", name, sizeof name);
+  for (int i = 0; i < ElementCount - 1; i++)
+    if (strcmp(ElementTable[i].name, name) == 0) Refuse("a second element named %s", name);
   memcpy(e.name, name, sizeof e.name);
 }
 
@@ -510,6 +555,7 @@ void ReadRecords() {
   char line[LINE_LIMIT];
   while (ReadDataLine(line, sizeof line) >= 0) {
     Rd.line = LineNumberNow();
+    if (LineWasCut()) Refuse("line longer than %i bytes", LINE_LIMIT - 2);
     char c = line[0];
     if (c && strchr("adfklmbprsz", c)) StyleRecord(c, line + 1);
     else if (c && strchr("ASKLDFPRZ", c)) ElementRecord(c, line + 1);
@@ -586,15 +632,21 @@ void UnConfScreen() {
       s.frames[f] = nullptr;
     }
   }
-  for (int i = 0; i < ElementCount; i++) {
+  // The teaching text's link elements behind the panel's go as well.
+  int n = HitCount > ElementCount ? HitCount : ElementCount;
+  for (int i = 0; i < n && i < MAX_ELEMENTS; i++) {
     if (ElementTable[i].area) destroy_bitmap(ElementTable[i].area);
     ElementTable[i].area = nullptr;
   }
+  HitCount = ElementCount;
   BITMAP **regions[] = {&PanelArea, &InfoLine, &NewsWindow, &ButtonStrip, &TextWindow, &CurveWindow};
   for (BITMAP **r : regions) {
     if (*r) destroy_bitmap(*r);
     *r = nullptr;
   }
+  // The hover state of the mouse refers to the elements just freed.
+  ForgetMouseOver();
+  HoverElement = -1;
   Configured = false;
 }
 

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <thread>
+
+#include <unistd.h>
 
 BITMAP *Screen = nullptr;
 int ScreenW = 0, ScreenH = 0;
@@ -112,7 +115,11 @@ int PlatformMouseX() { return DeviceInput() ? mouse_x : V.mouseX; }
 int PlatformMouseY() { return DeviceInput() ? mouse_y : V.mouseY; }
 int PlatformMouseB() { return DeviceInput() ? mouse_b : V.mouseB; }
 
+int OnScreen(int v, int size);
+
 void PlatformPositionMouse(int x, int y) {
+  x = OnScreen(x, ScreenW);
+  y = OnScreen(y, ScreenH);
   V.mouseX = x;
   V.mouseY = y;
   if (DeviceInput()) position_mouse(x, y);
@@ -146,15 +153,175 @@ void PlatformIdle() {
   if (!Platform.headless) rest(1);
 }
 
+// ------------------------------------------------------------- dialogs
+// The library's dialog manager reads the mouse through its gui_mouse_*
+// hooks, which here read the platform; the button hook is also where a
+// dialog loop polls, because the library's own loops (a list or button
+// following a held button, alert's wait for release) call nothing else.
+//
+// Headless there is no display and no timer: while a dialog runs the
+// library's screen is the platform's memory Screen (the dialog manager
+// acquires it around every drawing), a stand-in display driver tells its
+// size (alerts centre on it), and a stand-in timer runs the dialog
+// manager's double-click clock on the virtual clock.
+namespace {
+constexpr long TICKS_PER_SECOND = 1193181;  // the library's timer unit
+constexpr int TIMER_SLOTS = 8;
+
+struct TimerProc {
+  void (*proc)();
+  long speed;     // ticks
+  long long due;  // ticks of the virtual clock
+};
+
+struct Gui {
+  bool hooked = false;
+  std::thread::id mainThread;
+  bool inTimer = false;
+  TimerProc procs[TIMER_SLOTS] = {};
+  GFX_DRIVER display = {};
+  BITMAP *savedScreen = nullptr;
+  GFX_DRIVER *savedDriver = nullptr;
+} G;
+
+long long VirtualTicks() { return (long long)PlatformMilliseconds() * TICKS_PER_SECOND / 1000; }
+
+// ------------------------------------------------ stand-in timer (headless)
+int TimerInit() { return 0; }
+void TimerExit() {}
+
+int TimerInstall(void (*proc)(), long speed) {
+  for (TimerProc &t : G.procs)
+    if (t.proc == proc) {
+      t.speed = speed;
+      return 0;
+    }
+  for (TimerProc &t : G.procs)
+    if (!t.proc) {
+      t = {proc, speed > 0 ? speed : 1, VirtualTicks() + speed};
+      return 0;
+    }
+  return -1;
+}
+
+void TimerRemove(void (*proc)()) {
+  for (TimerProc &t : G.procs)
+    if (t.proc == proc) t = {};
+}
+
+void TimerRest(unsigned int, void (*)()) {}
+
+TIMER_DRIVER VirtualTimer = {
+    0, "virtual", "virtual clock", "virtual",
+    TimerInit, TimerExit, TimerInstall, TimerRemove,
+    nullptr, nullptr, nullptr, nullptr, TimerRest};
+
+void RunDueTimers() {
+  long long now = VirtualTicks();
+  G.inTimer = true;
+  for (TimerProc &t : G.procs)
+    while (t.proc && t.due <= now) {
+      t.proc();
+      t.due += t.speed;
+    }
+  G.inTimer = false;
+}
+
+// --------------------------------------------------------- input hooks
+int KeyPressedHook() { return PlatformKeyPressed(); }
+int ReadKeyHook() { return PlatformReadKey(); }
+
+int MouseX() { return PlatformMouseX(); }
+int MouseY() { return PlatformMouseY(); }
+int MouseZ() { return 0; }
+
+void Begin(int (*buttons)()) {
+  if (!G.hooked) {
+    G.hooked = true;
+    G.mainThread = std::this_thread::get_id();
+    if (Platform.headless) {
+      if (!timer_driver) timer_driver = &VirtualTimer;
+      install_keyboard_hooks(KeyPressedHook, ReadKeyHook);
+    }
+  }
+  gui_mouse_x = MouseX;
+  gui_mouse_y = MouseY;
+  gui_mouse_z = MouseZ;
+  gui_mouse_b = buttons;
+  gui_set_screen(Screen);
+  if (Platform.headless) {
+    G.savedScreen = screen;
+    G.savedDriver = gfx_driver;
+    G.display.w = ScreenW;
+    G.display.h = ScreenH;
+    screen = Screen;
+    gfx_driver = &G.display;
+  }
+}
+
+void End() {
+  if (Platform.headless) {
+    screen = G.savedScreen;
+    gfx_driver = G.savedDriver;
+  }
+}
+}  // namespace
+
+int PlatformDoDialog(DIALOG *dialog, int focusObject, int (*buttons)()) {
+  Begin(buttons);
+  int result = do_dialog(dialog, focusObject);
+  End();
+  return result;
+}
+
+int PlatformAlert(const char *s1, const char *s2, const char *s3, const char *b1, const char *b2,
+                  int c1, int c2, int (*buttons)()) {
+  Begin(buttons);
+  int result = alert(s1, s2, s3, b1, b2, c1, c2);
+  End();
+  return result;
+}
+
+void PlatformDialogPoll() {
+  PlatformPoll();
+  if (Platform.headless) {
+    RunDueTimers();
+  } else if (Platform.scriptInput) {
+    // The window reads its keys from the keyboard driver; a script's keys
+    // are typed into the library's key buffer.
+    while (PlatformKeyPressed()) {
+      int k = PlatformReadKey();
+      simulate_ukeypress(k & 0xFF, k >> 8 & 0xFF);
+    }
+  }
+  PlatformIdle();
+}
+
+bool PlatformOnProgramThread() { return !G.inTimer && std::this_thread::get_id() == G.mainThread; }
+
+void PlatformFileBesideProgram(const char *name, char *path, int size) {
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  exe[n > 0 ? n : 0] = 0;
+  char *slash = strrchr(exe, '/');
+  if (slash) slash[1] = 0;
+  else snprintf(exe, sizeof exe, "./");
+  snprintf(path, size, "%s%s", exe, name);
+}
+
 void PlatformFatalMessage(const char *text) {
   fputs(text, stderr);
   fflush(stderr);
   if (!Platform.headless && V.started && getenv("DISPLAY")) allegro_message("%s", text);
 }
 
+// A mouse never leaves the screen; a script's far-off point is kept on it,
+// as the device's driver keeps the real one.
+int OnScreen(int v, int size) { return size <= 0 ? v : v < 0 ? 0 : v >= size ? size - 1 : v; }
+
 void PlatformSetVirtualMouse(int x, int y, int buttons) {
-  V.mouseX = x;
-  V.mouseY = y;
+  V.mouseX = OnScreen(x, ScreenW);
+  V.mouseY = OnScreen(y, ScreenH);
   V.mouseB = buttons;
 }
 

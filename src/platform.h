@@ -56,6 +56,22 @@ void PlatformAdvanceVirtualClock(int ms);
 // Gives the processor away for a moment when a pass had nothing to do.
 void PlatformIdle();
 
+// Dialogs of the library's dialog manager (standard objects, alert) on the
+// platform's screen and input, headless too. buttons answers the manager's
+// question for the mouse buttons; its loops poll there.
+int PlatformDoDialog(DIALOG *dialog, int focusObject, int (*buttons)());
+int PlatformAlert(const char *s1, const char *s2, const char *s3, const char *b1, const char *b2,
+                  int c1, int c2, int (*buttons)());
+// One poll of a dialog loop: script input, the stand-in timers of a
+// headless run, a script's keys typed into the library, the idle call.
+void PlatformDialogPoll();
+// False on the library's timer thread and inside a stand-in timer.
+bool PlatformOnProgramThread();
+
+// The path of a file beside the program's executable, found from any
+// working directory (the keyboard layouts live there).
+void PlatformFileBesideProgram(const char *name, char *path, int size);
+
 // Shows a fatal message to the user: a message box where there is a
 // display, and standard error always.
 void PlatformFatalMessage(const char *text);

@@ -1,6 +1,8 @@
 // Raw font objects.
 #include "rawfont.h"
 
+#include <cstdio>
+
 #include "resources.h"
 #include "util.h"
 
@@ -18,6 +20,17 @@ bool ParseRawFont(const unsigned char *bytes, int size, RawFont &font, const cha
   if (size < 258 + 256 * height * bpr) {
     *reason = "shorter than its glyphs";
     return false;
+  }
+  // Each advance width is the glyph's columns and one blank column; a wider
+  // one would make every width sum (text widths, window sizes) wrong.
+  for (int c = 0; c < 256; c++) {
+    int w = bytes[2 + c];
+    if (w > cell + 1) {
+      static char text[80];
+      snprintf(text, sizeof text, "advance width %i of code %i wider than its cell (%i + 1)", w, c, cell);
+      *reason = text;
+      return false;
+    }
   }
   font.cellWidth = cell;
   font.height = height;

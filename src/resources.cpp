@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "picture.h"
 #include "platform.h"
 #include "util.h"
 
 namespace {
+constexpr int RESOURCE_LIMIT = 64 << 20;  // bytes of one object
+
 struct Object {
   std::string name;
   const unsigned char *data = nullptr;  // data objects
@@ -112,17 +115,24 @@ bool LoadFromTree(const char *dir) {
       if (Find(name)) FatalError("resource object %s: two files give this name (%s)", name, file.c_str());
       Object o;
       o.name = name;
+      std::vector<unsigned char> bytes;
+      if (!ReadWholeFile(file.c_str(), bytes)) continue;
+      if (bytes.size() > (size_t)RESOURCE_LIMIT)
+        FatalError("resource %s: %s is larger than %i bytes", name, file.c_str(), RESOURCE_LIMIT);
       if (EndsWith(file, ".pcx")) {
-        PALETTE pal;
-        o.bitmap = load_pcx(file.c_str(), pal);
+        char why[120];
+        if (!CheckPcx(bytes.data(), bytes.size(), why, sizeof why))
+          FatalError("resource %s: %s is not a usable picture: %s", name, file.c_str(), why);
+        o.bitmap = PcxFromBytes(bytes.data(), bytes.size(), nullptr);
         if (!o.bitmap || bitmap_color_depth(o.bitmap) != 8)
           FatalError("resource %s: %s is not an 8-bit PCX picture", name, file.c_str());
       } else {
-        std::vector<unsigned char> bytes;
-        if (!ReadWholeFile(file.c_str(), bytes)) continue;
+        // An empty file is data too (of no bytes); its reader says what
+        // is missing.
+        bytes.push_back(0);
         R.ownedData.push_back(std::move(bytes));
         o.data = R.ownedData.back().data();
-        o.size = (int)R.ownedData.back().size();
+        o.size = (int)R.ownedData.back().size() - 1;
       }
       R.objects.push_back(o);
       any = true;

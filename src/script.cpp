@@ -5,6 +5,7 @@
 #include "script.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "fields.h"
 #include "palette.h"
 #include "platform.h"
 #include "shell.h"
 #include "timing.h"
+#include "util.h"
 #include "inspect.h"
 #include "scriptpanel.h"  // panel engine: mouse gestures, set
 #include "lung.h"         // patient: outputs, node pressures, parameters
@@ -60,12 +63,9 @@ std::vector<std::string> Split(const std::string &line) {
   return words;
 }
 
-float ParseNumber(const std::string &s) {
-  char *end = nullptr;
-  float v = strtof(s.c_str(), &end);
-  if (s.empty() || *end) ScriptError("not a number: %s", s.c_str());
-  return v;
-}
+// Values of param and set: finite, and far inside the float range, so
+// that the clamps and steps behind them see a number they can order.
+constexpr double VALUE_LIMIT = 1e6;
 
 void Print(const std::string &name) {
   std::string value;
@@ -181,9 +181,7 @@ bool RunLine(const std::vector<std::string> &w) {
   }
   if (cmd == "wait") {
     need(1);
-    float seconds = ParseNumber(w[1]);
-    if (seconds < 0) ScriptError("negative wait");
-    S.waitUntil = PlatformMilliseconds() + (int)(seconds * 1000.0f + 0.5f);
+    S.waitUntil = PlatformMilliseconds() + ScriptDurationMs(w[1], "wait");
     return true;
   }
   if (cmd == "key") {
@@ -213,7 +211,7 @@ bool RunLine(const std::vector<std::string> &w) {
     need(2);
     int k = FindParameter(w[1].c_str());
     if (k < 0) ScriptError("unknown patient parameter: %s", w[1].c_str());
-    SetParameterValue(k, ParseNumber(w[2]));
+    SetParameterValue(k, (float)ScriptNumber(w[2], -VALUE_LIMIT, VALUE_LIMIT, "value"));
     return false;
   }
   if (cmd == "dump-curves") {
@@ -225,6 +223,35 @@ bool RunLine(const std::vector<std::string> &w) {
     return false;
   }
   ScriptError("unknown command: %s", cmd.c_str());
+}
+
+// What can be checked of a line before the program runs: the command, the
+// number of its arguments, its numbers and keys. Names of elements and
+// parameters need the running program and are checked when the line runs.
+void CheckLine(const std::vector<std::string> &w) {
+  const std::string &cmd = w[0];
+  auto need = [&](size_t n) {
+    if (w.size() < n + 1) ScriptError("%s needs %zu argument(s)", cmd.c_str(), n);
+  };
+  if (cmd == "select" || cmd == "quit") return;
+  if (cmd == "start") {
+    need(2);
+    if (w[1].size() != 1 || !strchr("39e", w[1][0])) ScriptError("unknown ventilator: %s", w[1].c_str());
+    if (w[2].size() != 1 || !strchr("eg", w[2][0])) ScriptError("unknown language: %s", w[2].c_str());
+  } else if (cmd == "wait") {
+    need(1);
+    ScriptDurationMs(w[1], "wait");
+  } else if (cmd == "key") {
+    need(1);
+    for (size_t i = 1; i < w.size(); i++) KeyCode(w[i]);
+  } else if (cmd == "print" || cmd == "dump-screen" || cmd == "dump-curves") {
+    need(1);
+  } else if (cmd == "param") {
+    need(2);
+    ScriptNumber(w[2], -VALUE_LIMIT, VALUE_LIMIT, "value");
+  } else if (!ScriptPanelCheck(w)) {
+    ScriptError("unknown command: %s", cmd.c_str());
+  }
 }
 
 // Runs lines until one uses up the poll or the script ends.
@@ -247,9 +274,65 @@ void ScriptError(const char *format, ...) {
   va_start(args, format);
   vsnprintf(message, sizeof message, format, args);
   va_end(args);
+#ifdef PULMO_FUZZ
+  snprintf(LastErrorMessage, sizeof LastErrorMessage, "line %i: %s", S.current, message);
+  throw ErrorExit{2};
+#endif
   fprintf(stderr, "%s line %i: %s\n", S.file.c_str(), S.current, message);
   fflush(stdout);
   exit(2);
+}
+
+double ScriptNumber(const std::string &word, double lo, double hi, const char *what) {
+  double v = 0;
+  const char *why = "";
+  if (!ParseFiniteFloat(word.c_str(), &v, &why)) ScriptError("%s: %s", why, word.c_str());
+  if (v < lo || v > hi) ScriptError("%s %s outside %g..%g", what, word.c_str(), lo, hi);
+  return v;
+}
+
+bool LooksLikeNumber(const std::string &word) {
+  if (word.empty()) return false;
+  char *end = nullptr;
+  strtod(word.c_str(), &end);
+  return !*end;
+}
+
+int ScriptDurationMs(const std::string &word, const char *what) {
+  double seconds = ScriptNumber(word, -1e300, 1e300, what);
+  if (seconds < 0) ScriptError("negative %s", what);
+  if (seconds > SCRIPT_MAX_SECONDS)
+    ScriptError("%s of %s s is longer than 24 hours (86400 s)", what, word.c_str());
+  int ms = (int)(seconds * 1000.0 + 0.5);
+  // The virtual clock counts milliseconds in an int: about 24 days.
+  if (PlatformMilliseconds() > INT_MAX - ms - 1000)
+    ScriptError("%s would run the clock past %i days", what, INT_MAX / 86400000);
+  return ms;
+}
+
+void ScriptLoad(const char *name, const unsigned char *bytes, size_t size) {
+  S.file = name;
+  S.lines.clear();
+  S.next = 0;
+  std::string line;
+  for (size_t i = 0; i <= size; i++) {
+    if (i < size && bytes[i] != '\n') {
+      line += (char)bytes[i];
+      continue;
+    }
+    if (i == size && line.empty()) break;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    S.lines.push_back(line);
+    line.clear();
+  }
+  for (size_t n = 0; n < S.lines.size(); n++) {
+    S.current = (int)n + 1;
+    for (unsigned char c : S.lines[n])
+      if ((c < 32 && c != '\t') || c == 127) ScriptError("control byte 0x%02X in the line", c);
+    std::vector<std::string> words = Split(S.lines[n]);
+    if (!words.empty()) CheckLine(words);
+  }
+  S.current = 0;
 }
 
 bool ScriptOpen(const char *file) {
@@ -258,20 +341,11 @@ bool ScriptOpen(const char *file) {
     fprintf(stderr, "cannot open script %s\n", file);
     return false;
   }
-  S.file = file;
-  S.lines.clear();
-  char buf[1024];
-  std::string line;
-  while (fgets(buf, sizeof buf, f)) {
-    line += buf;
-    if (!line.empty() && line.back() == '\n') {
-      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-      S.lines.push_back(line);
-      line.clear();
-    }
-  }
-  if (!line.empty()) S.lines.push_back(line);
+  std::vector<unsigned char> bytes;
+  unsigned char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
   fclose(f);
+  ScriptLoad(file, bytes.data(), bytes.size());
   S.active = true;
   PlatformPollHook = ScriptPoll;
   return true;

@@ -3,6 +3,9 @@
 // virtual clock by 10 ms at every poll of the program.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 // Opens the script; false (with a message on stderr) when it can't be read.
 bool ScriptOpen(const char *file);
 bool ScriptActive();
@@ -14,3 +17,23 @@ bool ScriptAwaitStart(char *respirator, char *language);
 void ScriptPoll();
 // Reports a script error for the current line and ends with exit code 2.
 [[noreturn]] void ScriptError(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// The one reader of numbers in scripts: a finite decimal number within
+// lo..hi, else a script error naming the line ("not a number: x", "not a
+// finite number: nan", "wait 1e9 outside 0..86400"). what names the
+// argument in the message.
+double ScriptNumber(const std::string &word, double lo, double hi, const char *what);
+// True when the word reads as a number at all (finite or not), so that a
+// target "x y" is told from an element name before its numbers are checked.
+bool LooksLikeNumber(const std::string &word);
+// Longest wait or hold of one command: 24 hours, in seconds.
+constexpr double SCRIPT_MAX_SECONDS = 86400.0;
+// Milliseconds a wait or hold of seconds takes, checked against the limit
+// and the range of the virtual clock.
+int ScriptDurationMs(const std::string &word, const char *what);
+
+// Reads a script from bytes (the name is for messages). Lines end with LF
+// (a CR before it is dropped); a NUL or other control byte than TAB is
+// refused with its line, and every line is checked as far as it can be
+// before the program runs: command, arguments, numbers, keys.
+void ScriptLoad(const char *name, const unsigned char *bytes, size_t size);

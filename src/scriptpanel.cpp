@@ -12,6 +12,7 @@
 #include <deque>
 
 #include "elements.h"
+#include "fields.h"
 #include "mouse.h"
 #include "panel.h"
 #include "platform.h"
@@ -28,21 +29,36 @@ struct Step {
 std::deque<Step> Steps;
 int HoldUntil = -1;  // virtual ms at which a HOLD ends; -1 none running
 
-bool IsNumber(const std::string &s, float *v) {
-  if (s.empty()) return false;
-  char *end = nullptr;
-  *v = strtof(s.c_str(), &end);
-  return !*end;
+// Screen points and movements of gestures, px: any screen fits, and the
+// mouse is kept on the screen by the platform anyway.
+constexpr double POINT_LIMIT = COORD_LIMIT;
+// Values of set: finite and far inside the float range.
+constexpr double VALUE_LIMIT = 1e6;
+
+int Coordinate(const std::string &s, const char *what) {
+  return (int)ScriptNumber(s, -POINT_LIMIT, POINT_LIMIT, what);
 }
 
-float Number(const std::string &s) {
-  float v;
-  if (!IsNumber(s, &v)) ScriptError("not a number: %s", s.c_str());
-  return v;
+// A target "x y" rather than an element name.
+bool IsPoint(const std::vector<std::string> &w, size_t at) {
+  return w.size() > at + 1 && LooksLikeNumber(w[at]) && LooksLikeNumber(w[at + 1]);
 }
 
+// A link or live field of the teaching text on the screen, by its text
+// ('_' or blank); -1 if none.
+int FindLinkElement(const char *name) {
+  for (int i = ElementCount; i < HitCount && i < MAX_ELEMENTS; i++) {
+    const char *a = ElementTable[i].name, *b = name;
+    while (*a && *b && (*a == *b || ((*a == ' ' || *a == '_') && (*b == ' ' || *b == '_')))) a++, b++;
+    if (!*a && !*b) return i;
+  }
+  return -1;
+}
+
+// A panel element, else a link or live field shown in the text window.
 int Element(const std::string &name) {
   int e = FindElement(name.c_str());
+  if (e < 0) e = FindLinkElement(name.c_str());
   if (e < 0) ScriptError("no element named %s", name.c_str());
   return e;
 }
@@ -71,10 +87,9 @@ void PointOf(int e, int *x, int *y) {
 // how many words it took.
 int Target(const std::vector<std::string> &w, size_t at, int *x, int *y) {
   if (w.size() <= at) ScriptError("%s needs an element name or x y", w[0].c_str());
-  float fx, fy;
-  if (w.size() > at + 1 && IsNumber(w[at], &fx) && IsNumber(w[at + 1], &fy)) {
-    *x = (int)fx;
-    *y = (int)fy;
+  if (IsPoint(w, at)) {
+    *x = Coordinate(w[at], "x");
+    *y = Coordinate(w[at + 1], "y");
     return 2;
   }
   PointOf(Element(w[at]), x, y);
@@ -122,7 +137,7 @@ int ScriptPanelCommand(const std::vector<std::string> &w) {
   if (cmd == "set") {
     if (w.size() < 3) ScriptError("set needs an element name and a value");
     int e = Element(w[1]);
-    SetValue(e, Number(w[2]), GetPrecision(e));
+    SetValue(e, (float)ScriptNumber(w[2], -VALUE_LIMIT, VALUE_LIMIT, "value"), GetPrecision(e));
     return 0;
   }
   if (cmd == "release") {
@@ -135,13 +150,19 @@ int ScriptPanelCommand(const std::vector<std::string> &w) {
     MoveTo(x, y);
     Buttons(1);
     if (cmd == "click") Buttons(0);
+  } else if (cmd == "rclick") {
+    // The right button: the teaching-text page of the element.
+    Target(w, 1, &x, &y);
+    MoveTo(x, y);
+    Buttons(2);
+    Buttons(0);
   } else if (cmd == "drag") {
     // drag NAME DX [DY]: press, move DX (and DY) px from where the press
     // left the mouse (a knob puts it where its travel needs it), release.
     size_t used = Target(w, 1, &x, &y);
     if (w.size() < 2 + used) ScriptError("drag needs a movement in px");
-    int dx = (int)Number(w[1 + used]);
-    int dy = w.size() > 2 + used ? (int)Number(w[2 + used]) : 0;
+    int dx = Coordinate(w[1 + used], "movement");
+    int dy = w.size() > 2 + used ? Coordinate(w[2 + used], "movement") : 0;
     MoveTo(x, y);
     Buttons(1);
     Steps.push_back({BY, dx, dy, 0, 0});
@@ -149,11 +170,10 @@ int ScriptPanelCommand(const std::vector<std::string> &w) {
   } else if (cmd == "hold") {
     size_t used = Target(w, 1, &x, &y);
     if (w.size() < 2 + used) ScriptError("hold needs a time in s");
-    float seconds = Number(w[1 + used]);
-    if (seconds < 0) ScriptError("negative hold");
+    int ms = ScriptDurationMs(w[1 + used], "hold");
     MoveTo(x, y);
     Buttons(1);
-    Steps.push_back({HOLD, 0, 0, 0, (int)(seconds * 1000.0f + 0.5f)});
+    Steps.push_back({HOLD, 0, 0, 0, ms});
     Buttons(0);
   } else {
     return -1;
@@ -162,6 +182,36 @@ int ScriptPanelCommand(const std::vector<std::string> &w) {
 }
 
 bool ScriptPanelStep() { return GiveInput(); }
+
+bool ScriptPanelCheck(const std::vector<std::string> &w) {
+  const std::string &cmd = w[0];
+  // The words after a target: one for "x y" given as numbers, else one name.
+  auto after = [&](size_t at) -> size_t {
+    if (w.size() <= at) ScriptError("%s needs an element name or x y", cmd.c_str());
+    if (!IsPoint(w, at)) return at + 1;
+    Coordinate(w[at], "x");
+    Coordinate(w[at + 1], "y");
+    return at + 2;
+  };
+  if (cmd == "set") {
+    if (w.size() < 3) ScriptError("set needs an element name and a value");
+    ScriptNumber(w[2], -VALUE_LIMIT, VALUE_LIMIT, "value");
+  } else if (cmd == "release") {
+  } else if (cmd == "move" || cmd == "press" || cmd == "click") {
+    after(1);
+  } else if (cmd == "drag") {
+    size_t at = after(1);
+    if (w.size() < at + 1) ScriptError("drag needs a movement in px");
+    for (size_t i = at; i < w.size() && i < at + 2; i++) Coordinate(w[i], "movement");
+  } else if (cmd == "hold") {
+    size_t at = after(1);
+    if (w.size() < at + 1) ScriptError("hold needs a time in s");
+    ScriptDurationMs(w[at], "hold");
+  } else {
+    return false;
+  }
+  return true;
+}
 
 // print: an element's value by its panel-file name ('_' or blank).
 namespace {

@@ -1,5 +1,5 @@
 // The panel commands of scripted runs: the mouse gestures a trainee makes on
-// panel elements (move, press, release, click, drag, hold), setting an
+// panel elements (move, press, release, click, rclick, drag, hold), setting an
 // element's value directly (set), and element values for print. Elements
 // are named as in the panel file ('_' or blank). A gesture gives the program
 // one input per poll, as a hand on the mouse would.
@@ -11,5 +11,8 @@
 // Runs a script line if it is a panel command: -1 it is not one, 0 done
 // without input, 1 input was given (the poll is used up).
 int ScriptPanelCommand(const std::vector<std::string> &words);
+// Checks a panel command's arguments before the program runs (numbers,
+// points, times); false when the line is no panel command.
+bool ScriptPanelCheck(const std::vector<std::string> &words);
 // The next input of a gesture in progress; false when there is none.
 bool ScriptPanelStep();

@@ -80,12 +80,12 @@ void AddLayout(const char *file, const char *name) {
 // Every object "XX_CFG" of keyboard.dat is a layout: file name "xx", display
 // name its keyboard_name entry.
 void ReadLayouts() {
+  // Beside the program, from whatever folder it was started (the library's
+  // own search looks in the working directory when headless).
   char path[1024];
-  if (find_allegro_resource(path, "keyboard.dat", nullptr, nullptr, nullptr, nullptr, nullptr,
-                            sizeof path) != 0)
-    FatalError("Error reading keyboard.dat\n");
+  PlatformFileBesideProgram("keyboard.dat", path, sizeof path);
   DATAFILE *dat = load_datafile(path);
-  if (!dat) FatalError("Error reading keyboard.dat\n");
+  if (!dat) FatalError("Error reading keyboard.dat (%s)\n", path);
   for (DATAFILE *d = dat; d->type != DAT_END; d++) {
     const char *object = get_datafile_property(d, DAT_NAME);
     size_t n = strlen(object);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "resources.h"
 #include "shell.h"
 #include "textobj.h"
 #include "util.h"
@@ -14,23 +15,37 @@ int LanguageLineCount;
 char DecimalSeparator = '.';
 
 void LoadLanguage() {
-  OpenTextObject(LanguageCode == 'e' ? "E_LAN" : "G_LAN");
+  const char *object = LanguageCode == 'e' ? "E_LAN" : "G_LAN";
+  int size = 0;
+  const unsigned char *bytes = ResourceData(object, &size);
+  LoadLanguageBytes(object, bytes, size);
+}
+
+void LoadLanguageBytes(const char *object, const unsigned char *bytes, int size) {
+  OpenTextBytes(bytes, size);
   DecimalSeparator = LanguageCode == 'e' ? '.' : ',';
   // Cleared first, so that lines of the previously chosen language cannot
   // outlive a shorter file.
   memset(LanguageLines, 0, sizeof LanguageLines);
   LanguageLineCount = 0;
-  int n = 0;
-  // ReadLine stores at most 98 bytes and the terminator, so a slot never
-  // overflows; a longer line goes on as the next language line. The last
-  // slot is only ever filled by a line that is refused.
+  int n = 0, fileLine = 0;
+  char line[LANGUAGE_SLOT_SIZE];
   for (;;) {
-    int length = ReadLine(LanguageLines[n], LANGUAGE_SLOT_SIZE - 1);
+    int length = ReadLine(line, LANGUAGE_SLOT_SIZE - 1);
     if (length < 0) break;
-    if (length == 0) continue;  // a blank line: the slot is used again
-    n++;
-    if (n > LANGUAGE_SLOTS - 1) FatalError("Internal Error in %s line %i", "src/sprache", 20);
+    fileLine++;
+    if (LineWasCut())
+      FatalError("language file %s line %i: longer than %i bytes", object, fileLine,
+                 LANGUAGE_SLOT_SIZE - 2);
+    if (length == 0) continue;  // a blank line separates groups
+    if (n >= LANGUAGE_SLOTS - 1)
+      FatalError("language file %s line %i: more than %i language lines", object, fileLine,
+                 LANGUAGE_SLOTS - 1);
+    memcpy(LanguageLines[n++], line, length + 1);
   }
+  if (n < LANGUAGE_LINES_NEEDED)
+    FatalError("language file %s has %i language lines; the program needs %i", object, n,
+               LANGUAGE_LINES_NEEDED);
   LanguageLineCount = n;
 }
 

@@ -8,6 +8,7 @@ struct TextStream {
   const unsigned char *bytes = nullptr;
   int size = 0;
   int position = 0;
+  bool cut = false;  // the last ReadLine stopped at its limit mid-line
 } S;
 }  // namespace
 
@@ -21,6 +22,7 @@ void OpenTextBytes(const unsigned char *bytes, int size) {
   S.bytes = bytes;
   S.size = size;
   S.position = 0;
+  S.cut = false;
 }
 
 int ReadByte() { return S.position < S.size ? S.bytes[S.position++] : -1; }
@@ -47,6 +49,15 @@ int ReadLine(char *buffer, int n) {
     if (c == '\r') continue;
     buffer[stored++] = (char)c;
   }
+  // Stopped at the limit: the line is whole when only its end follows,
+  // which is then taken too, so that the next call reads the next line.
+  S.cut = false;
+  if (consumed >= n - 1 && S.position < S.size) {
+    int p = S.position;
+    if (S.bytes[p] == '\r' && p + 1 < S.size && S.bytes[p + 1] == '\n') p++;
+    if (S.bytes[p] == '\n') S.position = p + 1;
+    else S.cut = true;
+  }
   if (!any) return -1;
   buffer[stored] = 0;
   return stored;
@@ -61,6 +72,8 @@ int ReadDataLine(char *buffer, int n) {
     if (len < 0) return -1;
     if (buffer[0] == '#') {
       comments = true;
+      // The rest of a long comment line is comment too.
+      for (int c; S.cut && (c = ReadByte()) >= 0 && c != '\n';) {}
       continue;
     }
     bool blank = true;
@@ -70,3 +83,5 @@ int ReadDataLine(char *buffer, int n) {
     return comments ? 1 : 0;
   }
 }
+
+bool LineWasCut() { return S.cut; }

@@ -12,3 +12,7 @@ bool AtEnd();
 int Position();
 int ReadLine(char *buffer, int n);
 int ReadDataLine(char *buffer, int n);
+// True when the line just read stopped at the buffer's limit with more of
+// the same line still to come (the rest is read as the next line). Readers
+// of records refuse such a line rather than read its tail as a record.
+bool LineWasCut();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "elements.h"
+#include "fields.h"
 #include "mouse.h"
 #include "palette.h"
 #include "panel.h"
@@ -170,14 +171,20 @@ int LineNumber(const FrontReader &r) {
   FatalError("front text %s line %i: %s: \"%s\"", r.object, LineNumber(r), why, r.line);
 }
 
+FieldReader Fields(const FrontReader &r, const char *record) {
+  return FieldReader("front text", r.object, LineNumber(r), record, r.line);
+}
+
 int Colour(const FrontReader &r, int code) {
   if (code < 0 || code >= FRONT_COLOURS || !r.defined[code]) Refuse(r, "undefined colour code");
   return r.colours[code];
 }
 
 void ColourLine(FrontReader &r) {
-  int code, value;
-  if (sscanf(r.line, "%i %i", &code, &value) != 2) Refuse(r, "expected: code colour");
+  FieldReader f = Fields(r, "colour line");
+  if (f.Count() < 2) Refuse(r, "expected: code colour");
+  int code = f.Int("code", -COORD_LIMIT, COORD_LIMIT);
+  int value = f.Int("colour", -COORD_LIMIT, COORD_LIMIT);
   if (code < 0 || code >= FRONT_COLOURS) Refuse(r, "colour code outside 0-255");
   if (value < 0 || value > 255) Refuse(r, "colour outside 0-255");
   r.colours[code] = value;
@@ -185,14 +192,19 @@ void ColourLine(FrontReader &r) {
 }
 
 void TextLine(FrontReader &r, const RawFont *fonts) {
-  char language, hAlign, vAlign;
-  int x, y, colour, font;
-  char text[FRONT_LINE];
-  if (sscanf(r.line, "%c %i %i %i %i %c %c %99s", &language, &x, &y, &colour, &font, &hAlign,
-             &vAlign, text) != 8)
-    Refuse(r, "expected: language x y colour font hAlign vAlign text");
+  FieldReader f = Fields(r, "text line");
+  if (f.Count() < 8) Refuse(r, "expected: language x y colour font hAlign vAlign text");
+  char language = f.Letter("language");
+  int x = f.Int("x", -COORD_LIMIT, COORD_LIMIT), y = f.Int("y", -COORD_LIMIT, COORD_LIMIT);
+  int colour = f.Int("colour", -COORD_LIMIT, COORD_LIMIT);
+  int font = f.Int("font", -COORD_LIMIT, COORD_LIMIT);
   if (font < 1 || font > 3) Refuse(r, "font must be 1, 2 or 3");
   int fg = Colour(r, colour);
+  char hAlign = f.Letter("hAlign"), vAlign = f.Letter("vAlign");
+  if (!strchr("lzr", hAlign)) f.Refuse("text line, field hAlign: '%c' is none of l z r", hAlign);
+  if (!strchr("ozu", vAlign)) f.Refuse("text line, field vAlign: '%c' is none of o z u", vAlign);
+  char text[FRONT_LINE];
+  f.Word("text", text, sizeof text);
   if (language != '*' && language != LanguageCode) return;
   // The text has no blanks of its own; byte 250 stands for one.
   for (char *p = text; *p; p++)
@@ -201,37 +213,54 @@ void TextLine(FrontReader &r, const RawFont *fonts) {
 }
 
 void StraightLine(FrontReader &r) {
-  char language;
-  int x1, y1, x2, y2, colour;
-  if (sscanf(r.line, "%c %i %i %i %i %i", &language, &x1, &y1, &x2, &y2, &colour) != 6)
-    Refuse(r, "expected: language x1 y1 x2 y2 colour");
-  int c = Colour(r, colour);
+  FieldReader f = Fields(r, "straight line");
+  if (f.Count() < 6) Refuse(r, "expected: language x1 y1 x2 y2 colour");
+  char language = f.Letter("language");
+  const int C = COORD_LIMIT;
+  int x1 = f.Int("x1", -C, C), y1 = f.Int("y1", -C, C);
+  int x2 = f.Int("x2", -C, C), y2 = f.Int("y2", -C, C);
+  int c = Colour(r, f.Int("colour", -COORD_LIMIT, COORD_LIMIT));
   if (language == LanguageCode) line(PanelArea, x1, y1, x2, y2, c);
+}
+
+// The next data line; a line too long for the buffer is refused.
+int NextLine(FrontReader &r) {
+  int more = ReadDataLine(r.line, FRONT_LINE);
+  if (more >= 0 && LineWasCut()) Refuse(r, "line longer than 98 bytes");
+  return more;
 }
 }  // namespace
 
 void DrawFrontTexts() {
+  const char *object = RespiratorCode == '3' ? "3_FTX" : RespiratorCode == '9' ? "9_FTX" : "E_FTX";
+  int size = 0;
+  const unsigned char *bytes = ResourceData(object, &size);
+  DrawFrontText(object, bytes, size);
+}
+
+void DrawFrontText(const char *object, const unsigned char *bytes, int size) {
   FrontReader r{};
-  r.object = RespiratorCode == '3' ? "3_FTX" : RespiratorCode == '9' ? "9_FTX" : "E_FTX";
-  r.bytes = ResourceData(r.object, &r.size);
+  r.object = object;
+  r.bytes = bytes;
+  r.size = size;
   RawFont fonts[3];
   for (int i = 0; i < 3; i++) fonts[i] = LoadRawFont(FrontFonts[i]);
-  OpenTextObject(r.object);
+  OpenTextBytes(bytes, size);
   // Three sections, each ended by a comment line: colour codes, texts,
   // lines.
-  int more = ReadDataLine(r.line, FRONT_LINE);
+  int more = NextLine(r);
   if (more < 0) return;
   do {
     ColourLine(r);
-  } while ((more = ReadDataLine(r.line, FRONT_LINE)) == 0);
+  } while ((more = NextLine(r)) == 0);
   if (more < 0) return;
   do {
     TextLine(r, fonts);
-  } while ((more = ReadDataLine(r.line, FRONT_LINE)) == 0);
+  } while ((more = NextLine(r)) == 0);
   if (more < 0) return;
   do {
     StraightLine(r);
-  } while (ReadDataLine(r.line, FRONT_LINE) == 0);
+  } while (NextLine(r) == 0);
 }
 
 // ------------------------------------------------------------- the screen

@@ -41,6 +41,8 @@ void PrintStyled(BITMAP *b, int x, int y, int style, const char *format, ...)
 // The lettering and lines of the ventilator's front text object onto the
 // panel area. A malformed line is a fatal error naming the object and line.
 void DrawFrontTexts();
+// The same from the bytes of a front text named object (for tools).
+void DrawFrontText(const char *object, const unsigned char *bytes, int size);
 // Paints the whole screen of a simulation run: panel, front texts, knobs,
 // keys and LEDs at their start values, the button strip and the frames.
 void DrawScreen();

@@ -24,12 +24,18 @@ void ValueArray::NextRow() {
   currentOffset = currentRow * columns;
 }
 
+char LastErrorMessage[1024];
+
 void FatalError(const char *format, ...) {
   char message[1024];
   va_list args;
   va_start(args, format);
   vsnprintf(message, sizeof message, format, args);
   va_end(args);
+#ifdef PULMO_FUZZ
+  snprintf(LastErrorMessage, sizeof LastErrorMessage, "%s", message);
+  throw ErrorExit{1};
+#endif
   char shown[1100];
   snprintf(shown, sizeof shown, "\n\n!!! %s !!!\n\n", message);
   PlatformTextMode();
@@ -59,8 +65,10 @@ int IndexOfChar(const char *text, int c) {
   return -1;
 }
 
+// NaN compares false with everything: it is taken as lo rather than let
+// through.
 float Clamp(float x, float lo, float hi) {
-  if (x < lo) return lo;
+  if (!(x >= lo)) return lo;
   if (x > hi) return hi;
   return x;
 }
@@ -93,3 +101,15 @@ void FillChars(char *buffer, int c, int n) {
 }
 
 int ClockCentiseconds(int offset) { return PlatformMilliseconds() / 10 - offset; }
+
+bool FirstFreeName(const char *pattern, char *name, int size) {
+  for (int n = 1; n <= 9999; n++) {
+    snprintf(name, size, pattern, n);
+    if (FILE *f = fopen(name, "rb")) {
+      fclose(f);
+      continue;
+    }
+    return true;
+  }
+  return false;
+}

@@ -32,12 +32,21 @@ struct ValueArray {
 [[noreturn]] void FatalError(const char *format, ...)
     __attribute__((format(printf, 1, 2)));
 
+// In fuzz builds (PULMO_FUZZ) FatalError and ScriptError throw this instead
+// of ending the process, so that one process tries input after input; the
+// message is kept for the fuzz target.
+struct ErrorExit {
+  int code;  // the exit code it stands for: 1 resources, 2 scripts
+};
+extern char LastErrorMessage[1024];
+
 float FloatRemainder(float a, float b);
 void SetBit(unsigned char *bits, int i);
 void ClearBit(unsigned char *bits, int i);
 int TestBit(const unsigned char *bits, int i);
 void AssignBit(unsigned char *bits, int i, int on);
 int IndexOfChar(const char *text, int c);
+// x within lo..hi; NaN gives lo.
 float Clamp(float x, float lo, float hi);
 // x in whole steps, truncated toward zero; step <= 0 leaves x as it is.
 float TruncToStep(float x, float step);
@@ -45,3 +54,7 @@ float Ratio(float a, float b);
 const char *RepeatChar(int c, int n);
 void FillChars(char *buffer, int c, int n);
 int ClockCentiseconds(int offset);
+// The first name of the pattern (a printf format with one %04i) numbered
+// 1..9999 whose file does not exist yet, so that dumps never overwrite
+// earlier ones; false when all are taken.
+bool FirstFreeName(const char *pattern, char *name, int size);

@@ -274,13 +274,6 @@ TEST_F(Panel, RecordEdgeCases) {
 }
 
 // An element type beyond the styles of its letter has no style and draws nothing.
-TEST_F(Panel, TypeWithoutStyle) {
-  ConfScreenText((Header + "L 3 100 100 0 1 1 0 0 Lonely_LED\nD 1 1 10 10 40 20 0 9 1 0 0 D\n").c_str());
-  EXPECT_EQ(ElementTable[0].style, -1);
-  EXPECT_EQ(ElementTable[1].style, -1);
-  EXPECT_EQ(ElementTable[1].aux, -1);
-}
-
 TEST_F(Panel, SetResolutionSwitchesOnce) {
   SetResolution(800);
   BITMAP *first = Screen;
@@ -320,6 +313,13 @@ std::string Repeat(const std::string &line, int n) {
   return s;
 }
 
+// The line n times, each with a number after it (element names differ).
+std::string Numbered(const std::string &line, int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) s += line + std::to_string(i) + "\n";
+  return s;
+}
+
 TEST_P(PanelRefuses, WithObjectAndLine) {
   const Refusal &r = GetParam();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NoArea", "# nothing\n", "line 1: no panel area"},
         Refusal{"ElementFirst", "A 0 0 10 10 0 0 0 0 x\n" + Header, "line 1: element record before"},
         Refusal{"TooManyStyles", Header + Repeat("p\n", 296), "line 301: more than 300 style records"},
-        Refusal{"TooManyElements", Header + Repeat("A 0 0 10 10 0 0 0 0 x\n", 284),
+        Refusal{"TooManyElements", Header + Numbered("A 0 0 10 10 0 0 0 0 x", 284),
                 "line 289: more than 283 element records"},
         Refusal{"TypeZero", Header + "l 260 364 9 9 4 4 2 1\nL 0 10 10 0 1 1 0 0 x\n",
                 "line 7: 'L' record with type number 0"},

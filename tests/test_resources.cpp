@@ -152,6 +152,11 @@ TEST(RawFonts, MalformedFontsAreRefused) {
   EXPECT_EQ(GlyphWidth(f, 255), 4);  // code 255 advances a whole cell
   EXPECT_FALSE(ParseRawFont(font, sizeof font - 1, f, &reason));  // glyphs cut short
   EXPECT_FALSE(ParseRawFont(font, 100, f, &reason));
+  font[2 + 'B'] = 6;  // wider than the cell and its blank column
+  EXPECT_FALSE(ParseRawFont(font, sizeof font, f, &reason));
+  EXPECT_STREQ(reason, "advance width 6 of code 66 wider than its cell (4 + 1)");
+  font[2 + 'B'] = 5;
+  EXPECT_TRUE(ParseRawFont(font, sizeof font, f, &reason));
   font[0] = 100;
   EXPECT_FALSE(ParseRawFont(font, sizeof font, f, &reason));
 }

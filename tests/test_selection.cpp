@@ -40,7 +40,7 @@ std::string ReadFile(const std::string &path) {
 
 // Each test gets a home of its own whose .allegrorc is the library's
 // configuration, so that a chosen layout lands there; keyboard.dat is found
-// beside the program through ALLEGRO.
+// beside the program.
 class Selection : public testing::Test {
  protected:
   void SetUp() override {
@@ -51,21 +51,17 @@ class Selection : public testing::Test {
     free(real);
     std::ofstream(home + "/.allegrorc") << config;
     setenv("HOME", home.c_str(), 1);
-    setenv("ALLEGRO", PULMO_BINARY_DIR, 1);
   }
   std::string Config() { return ReadFile(home + "/.allegrorc"); }
   std::string home;
   std::string config;  // what .allegrorc holds at the start
 };
 
-// A run that could not start because the ventilator's panel does not exist
-// yet names the panel object it looked for.
+// A run started with these codes: the program printed them and ended well.
 bool Started(const ScriptResult &r, char respirator, char language) {
-  if (r.values.count("RespiratorCode"))
-    return r.values.at("RespiratorCode") == std::string(1, respirator) &&
-           r.values.at("LanguageCode") == std::string(1, language);
-  std::string object = std::string(1, (char)toupper(respirator)) + (char)toupper(language) + "_PEL";
-  return r.err.find(object) != std::string::npos;
+  return r.exitCode == 0 && r.values.count("RespiratorCode") &&
+         r.values.at("RespiratorCode") == std::string(1, respirator) &&
+         r.values.at("LanguageCode") == std::string(1, language);
 }
 }  // namespace
 
@@ -175,11 +171,30 @@ TEST_F(Selection, ConfiguredLayoutIsPreselectedAndAnUnknownOneAdded) {
   EXPECT_NE(Config().find("keyboard = xx"), std::string::npos) << Config();
 }
 
-TEST_F(Selection, MissingKeyboardDatIsFatal) {
+// keyboard.dat is read from beside the program, whatever the working
+// directory and whatever ALLEGRO says.
+TEST_F(Selection, KeyboardDatBesideTheProgramFromAnyFolder) {
   setenv("ALLEGRO", home.c_str(), 1);
-  ScriptResult r = RunScript("nokbd", "select\n");
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("Error reading keyboard.dat"), std::string::npos) << r.err;
+  std::string script = home + "/layouts.pls";
+  std::ofstream(script) << "select\nkey ESC\nprint RespiratorCode\n";
+  std::string cmd = "cd / && " + std::string(PULMO_EXE) + " --script " + script +
+                    " --headless > " + home + "/out.txt 2>&1";
+  int status = std::system(cmd.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(home + "/out.txt");
+  EXPECT_EQ(ReadFile(home + "/out.txt").find("keyboard.dat"), std::string::npos);
+}
+
+TEST_F(Selection, MissingKeyboardDatIsFatal) {
+  // A copy of the program (its resources travel with it) in a folder
+  // without keyboard.dat.
+  std::string copy = home + "/pulmo";
+  ASSERT_EQ(std::system(("cp " + std::string(PULMO_EXE) + " " + copy).c_str()), 0);
+  std::ofstream(home + "/nokbd.pls") << "select\n";
+  std::string cmd = copy + " --script " + home + "/nokbd.pls --headless > " + home + "/out.txt 2>&1";
+  int status = std::system(cmd.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::string err = ReadFile(home + "/out.txt");
+  EXPECT_NE(err.find("Error reading keyboard.dat (" + home + "/keyboard.dat)"), std::string::npos) << err;
 }
 
 // ------------------------------------------------------------- pictures

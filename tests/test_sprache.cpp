@@ -18,6 +18,9 @@
 #include "sprache.h"
 
 namespace {
+// Lines of each language file: the program's texts up to the screen
+// dumps' answers on the info line (lines 278 and 279).
+constexpr size_t LINES = 280;
 
 // Allegro's own objects (pictures of the res/ tree) need the library, but
 // no device: the same start the headless program makes.
@@ -52,19 +55,30 @@ const Shipped &ShippedFiles() {
 }
 
 // A res/ tree holding only the given language file, for the loader cases.
-void LoadFixture(const std::string &name, const std::string &bytes, char language = 'e') {
+// Lines after a fixture's own, so that the file has the lines the program
+// needs; Loaded() leaves them out.
+std::string Filler() {
+  std::string s = "\r\n";
+  for (int i = 0; i < LANGUAGE_LINES_NEEDED; i++) s += "filler\r\n";
+  return s;
+}
+
+void LoadFixture(const std::string &name, const std::string &bytes, char language = 'e',
+                 bool fill = true) {
   namespace fs = std::filesystem;
   fs::path dir = fs::path(name + "-res") / "txt";
   fs::remove_all(dir.parent_path());
   fs::create_directories(dir);
-  std::ofstream(dir / (language == 'e' ? "e.lan" : "g.lan"), std::ios::binary) << bytes;
+  std::ofstream(dir / (language == 'e' ? "e.lan" : "g.lan"), std::ios::binary)
+      << bytes << (fill ? Filler() : "");
   ASSERT_TRUE(LoadResources((name + "-res").c_str()));
   LanguageCode = language;
   LoadLanguage();
 }
 
 std::vector<std::string> Loaded() {
-  return std::vector<std::string>(LanguageLines, LanguageLines + LanguageLineCount);
+  return std::vector<std::string>(LanguageLines,
+                                  LanguageLines + LanguageLineCount - LANGUAGE_LINES_NEEDED);
 }
 
 // The printf conversions of a text, in order ("%4i", "%c", ...).
@@ -91,10 +105,10 @@ std::vector<std::string> Conversions(const std::string &text) {
 // The shipped files
 // ---------------------------------------------------------------------------
 
-TEST(LanguageFiles, BothHold278LinesAndTheirDecimalSeparator) {
+TEST(LanguageFiles, BothHoldTheirLinesAndTheirDecimalSeparator) {
   const Shipped &s = ShippedFiles();
-  EXPECT_EQ(s.e.size(), 278u);
-  EXPECT_EQ(s.g.size(), 278u);
+  EXPECT_EQ(s.e.size(), LINES);
+  EXPECT_EQ(s.g.size(), LINES);
   EXPECT_EQ(s.separatorE, '.');
   EXPECT_EQ(s.separatorG, ',');
 }
@@ -173,7 +187,7 @@ TEST(LanguageFiles, EnglishLinesAreTheProgramsOwnTexts) {
       {277, "quit (Alt-E)"},
   };
   const Shipped &s = ShippedFiles();
-  ASSERT_EQ(s.e.size(), 278u);
+  ASSERT_EQ(s.e.size(), LINES);
   for (const Case &c : cases) EXPECT_EQ(s.e[c.line], c.text) << "line " << c.line;
 }
 
@@ -214,14 +228,14 @@ TEST(LanguageFiles, GermanLinesTheProgramAndItsTextsRelyOn) {
       {206, "O2%5.1f%c"},
   };
   const Shipped &s = ShippedFiles();
-  ASSERT_EQ(s.g.size(), 278u);
+  ASSERT_EQ(s.g.size(), LINES);
   for (const Case &c : cases) EXPECT_EQ(s.g[c.line], c.text) << "line " << c.line;
 }
 
 TEST(LanguageFiles, LinesSharedByBothLanguagesAreIdentical) {
   const Shipped &s = ShippedFiles();
-  ASSERT_EQ(s.e.size(), 278u);
-  ASSERT_EQ(s.g.size(), 278u);
+  ASSERT_EQ(s.e.size(), LINES);
+  ASSERT_EQ(s.g.size(), LINES);
   // The German technical messages of the Servo 300, the same in both files;
   // the units, which the curve window and the lung model find by their
   // names; the separators of the menus.
@@ -253,13 +267,13 @@ TEST(LanguageFiles, PrintfConversionsAreTheSameInBothLanguages) {
 // shadow a command, and the buttons must keep running theirs.
 TEST(LanguageFiles, NamesRunTheSameCommandsInBothLanguages) {
   const Shipped &s = ShippedFiles();
-  ASSERT_EQ(s.e.size(), 278u);
-  ASSERT_EQ(s.g.size(), 278u);
+  ASSERT_EQ(s.e.size(), LINES);
+  ASSERT_EQ(s.g.size(), LINES);
   auto isName = [](int n) {
     return (n >= 8 && n <= 15) || (n >= 27 && n <= 238);
   };
   for (int c = 29; c <= 65; c++) {
-    for (int n = 0; n < 278; n++) {
+    for (int n = 0; n < (int)LINES; n++) {
       if (n == c || !isName(n)) continue;
       EXPECT_EQ(s.g[n] == s.g[c], s.e[n] == s.e[c])
           << "line " << n << " \"" << s.g[n] << "\" against command " << c << " \"" << s.g[c]
@@ -274,7 +288,7 @@ TEST(LanguageFiles, TextsFitWhereTheyAreShown) {
   const Shipped &s = ShippedFiles();
   for (const std::vector<std::string> *lines : {&s.e, &s.g}) {
     const std::vector<std::string> &l = *lines;
-    ASSERT_EQ(l.size(), 278u);
+    ASSERT_EQ(l.size(), LINES);
     const char *language = lines == &s.e ? "e" : "g";
     // Button labels: 60-pixel buttons (the 489-pixel strip in eight), 8-pixel
     // text cells, 2 pixels of frame and margin on each side.
@@ -301,7 +315,7 @@ TEST(LanguageFiles, HotKeysFollowTheirLabels) {
   const Shipped &s = ShippedFiles();
   for (const std::vector<std::string> *lines : {&s.e, &s.g}) {
     const std::vector<std::string> &l = *lines;
-    ASSERT_EQ(l.size(), 278u);
+    ASSERT_EQ(l.size(), LINES);
     // The quit question's keys are the first letters of its buttons.
     EXPECT_EQ(l[23], std::string(1, (char)tolower(l[21][0])));
     EXPECT_EQ(l[24], std::string(1, (char)tolower(l[22][0])));
@@ -321,13 +335,28 @@ TEST(LoadLanguage, BlankLinesBetweenLinesChangeNothing) {
   EXPECT_EQ(plain, (std::vector<std::string>{"one", "two", "#three", "  four"}));
   LoadFixture("spaced", "\r\none\r\n\r\ntwo\r\n\r\n\r\n#three\r\n\r\n  four\r\n\r\n");
   EXPECT_EQ(Loaded(), plain);
-  EXPECT_STREQ(LanguageLine(4), "");
+  EXPECT_STREQ(LanguageLine(4), "filler");
 }
 
-TEST(LoadLanguage, LineLongerThan98BytesGoesOnAsTheNextLine) {
+// A line longer than a slot is refused with its line number, never read on
+// as the next language line (which would shift every line after it).
+TEST(LoadLanguage, LineLongerThan98BytesIsRefused) {
   std::string l98(98, 'a'), l99 = std::string(98, 'b') + "c";
-  LoadFixture("long", l98 + "\r\n" + l99 + "\r\nend\r\n");
-  EXPECT_EQ(Loaded(), (std::vector<std::string>{l98, std::string(98, 'b'), "c", "end"}));
+  LoadFixture("long98", l98 + "\r\nend\r\n");
+  EXPECT_EQ(Loaded(), (std::vector<std::string>{l98, "end"}));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(LoadFixture("long", l98 + "\r\n\r\n" + l99 + "\r\nend\r\n"),
+              testing::ExitedWithCode(1), "language file E_LAN line 3: longer than 98 bytes");
+}
+
+TEST(LoadLanguage, FileWithTooFewLinesIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string lines;
+  for (int i = 0; i < 20; i++) lines += "line\r\n";
+  EXPECT_EXIT(LoadFixture("short", lines, 'e', false), testing::ExitedWithCode(1),
+              "language file E_LAN has 20 language lines; the program needs 278");
+  EXPECT_EXIT(LoadFixture("empty", "", 'g', false), testing::ExitedWithCode(1),
+              "language file G_LAN has 0 language lines");
 }
 
 TEST(LoadLanguage, GermanFileAndCommaForTheGermanLanguage) {
@@ -339,9 +368,9 @@ TEST(LoadLanguage, GermanFileAndCommaForTheGermanLanguage) {
 TEST(LoadLanguage, ShorterFileLeavesNoLinesOfTheLastOne) {
   LoadFixture("three", "a\r\nb\r\nc\r\n");
   LoadFixture("one", "x\r\n");
-  EXPECT_EQ(LanguageLineCount, 1);
-  EXPECT_STREQ(LanguageLine(1), "");
-  EXPECT_STREQ(LanguageLine(2), "");
+  EXPECT_EQ(LanguageLineCount, 1 + LANGUAGE_LINES_NEEDED);
+  EXPECT_STREQ(LanguageLine(LANGUAGE_LINES_NEEDED), "filler");
+  EXPECT_STREQ(LanguageLine(LANGUAGE_LINES_NEEDED + 1), "");
   EXPECT_STREQ(LanguageLine(-1), "");
   EXPECT_STREQ(LanguageLine(LANGUAGE_SLOTS), "");
 }
@@ -349,9 +378,9 @@ TEST(LoadLanguage, ShorterFileLeavesNoLinesOfTheLastOne) {
 TEST(LoadLanguage, At297LinesFullAndAt298Fatal) {
   std::string lines;
   for (int i = 0; i < 297; i++) lines += "line " + std::to_string(i) + "\r\n";
-  LoadFixture("full", lines);
+  LoadFixture("full", lines, 'e', false);
   EXPECT_EQ(LanguageLineCount, 297);
   EXPECT_STREQ(LanguageLine(296), "line 296");
-  EXPECT_EXIT(LoadFixture("overfull", lines + "\r\none more\r\n"), testing::ExitedWithCode(1),
-              "Internal Error in src/sprache line 20");
+  EXPECT_EXIT(LoadFixture("overfull", lines + "\r\none more\r\n", 'e', false),
+              testing::ExitedWithCode(1), "language file E_LAN line 299: more than 297 language lines");
 }

@@ -1,0 +1,3 @@
+start 9 e
+wait 1
+print "unclosed
