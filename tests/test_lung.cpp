@@ -477,6 +477,34 @@ TEST_F(Lungs, SetValueClampsAndTruncatesToTheStep) {
   }
 }
 
+// Below 2 ml/mbar a lung compliance's live field moves by 0.05 ml/mbar a
+// pixel, above it by 0.2 as it always did; a drag that began with either
+// step may cross 2 ml/mbar and go on.
+TEST_F(Lungs, ComplianceFieldsMoveFinelyNearTheLowEnd) {
+  struct Case {
+    float from, pixels;  // value at the press, movement
+    float value, step;   // after the movement: value, step of the next drag
+  };
+  const Case cases[] = {
+      {20, -95, 1.0f, 0.05f},     // down into the fine range at the coarse step
+      {1.0f, 30, 2.5f, 0.2f},     // up out of it at the fine step, not held at 2
+      {0.5f, -10, 0.25f, 0.05f},  // the smallest lung
+      {200, 1, 200, 0.2f},
+  };
+  for (const Case &c : cases) {
+    SetParameterValue(ParComplianceLeft, c.from);
+    float step = PatientParameters[ParComplianceLeft].step;  // read at the press
+    float v = GetParameterValue(ParComplianceLeft);
+    int direction = c.pixels < 0 ? -1 : 1;
+    for (int px = 0; px < fabsf(c.pixels); px++) {
+      SetParameterValue(ParComplianceLeft, v + direction * step);
+      v = GetParameterValue(ParComplianceLeft);
+    }
+    EXPECT_NEAR(v, c.value, 1e-4) << "from " << c.from;
+    EXPECT_EQ(PatientParameters[ParComplianceLeft].step, c.step) << "from " << c.from;
+  }
+}
+
 // Setting a value to itself must not move it: 1.4 / 0.1 is 13.9999995 in
 // floats, and plain truncation would make a speed of 1.4 into 1.3.
 TEST_F(Lungs, SettingEveryDefaultAgainLeavesItUnchanged) {
@@ -524,6 +552,7 @@ TEST_F(Lungs, TextFormsOfTheLiveFields) {
       {ParTubeResistance, 3.2f, "            3.2"},
       {ParTubingCompliance, -2.3f, "       Ulmer System"},
       {ParComplianceLeft, 20, " 20.0"},
+      {ParComplianceLeft, 0.25f, " 0.25"},  // a neonate's lung: two decimals
       {ParSpontInspTime, 1.5f, "1.50"},
       {ParSamplingFrequency, 120, " 120"},
   };

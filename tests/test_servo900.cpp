@@ -599,6 +599,42 @@ TEST_F(Servo900Test, SimvAnswersThePatientByMode) {
   }
 }
 
+// One mandatory breath per SIMV cycle: a request becomes the mandatory
+// breath only while it is owed, inside the window or after it; once given,
+// a request in the same cycle is supported (mode 4) or left to the patient
+// (mode 5), inside the window as well.
+TEST_F(Servo900Test, SimvRequestIsMandatoryOnlyWhileTheBreathIsOwed) {
+  struct Case {
+    int mode;
+    int simvMandatory;  // 0 owed, -1 given in the window, 1 given and window over
+    bool outsideWindow;
+    int phase;
+    const char *what;
+  };
+  const Case cases[] = {
+      {MODE_SIMV_SUPPORT, 0, false, PHASE_MANDATORY, "owed, in the window"},
+      {MODE_SIMV_SUPPORT, 0, true, PHASE_MANDATORY, "owed, after the window"},
+      {MODE_SIMV_SUPPORT, -1, false, PHASE_SUPPORTED, "given, the window still running"},
+      {MODE_SIMV_SUPPORT, 1, true, PHASE_SUPPORTED, "given, after the window"},
+      {MODE_SIMV, 0, false, PHASE_MANDATORY, "owed, in the window"},
+      {MODE_SIMV, -1, false, PHASE_EXPIRATION, "given, the window still running"},
+      {MODE_SIMV, 1, true, PHASE_EXPIRATION, "given, after the window"},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    Put(KNOB_MODE, (float)c.mode);
+    servo900::UpdateFrame();
+    VentPhase = PHASE_INSPIRATION;  // a request
+    RespFlow = 0.1f;
+    RespPressure = 4;  // above the trigger level
+    CycleRestart(0);
+    State.SimvCycleStart = SimTime() - (c.outsideWindow ? 6 : 1);
+    State.SimvMandatory = c.simvMandatory;
+    servo900::RespiratorStep();
+    EXPECT_EQ(VentPhase, c.phase) << "mode " << c.mode << ": " << c.what;
+  }
+}
+
 // The outlet each mode and phase states, from the settings PEEP 5 mbar,
 // pressure level 10 above PEEP, constant flow.
 TEST_F(Servo900Test, DrivesByModeAndPhase) {

@@ -182,3 +182,36 @@ TEST_F(Timing, SpeedHoldsAfterThirtySimulatedDaysAtEveryFrequencyAndSpeed) {
   EXPECT_EQ(failures, 0);
   EXPECT_GE(SimTime(), DAYS_30);
 }
+
+// A ventilator restarts its cycle from inside a step when CycleReached
+// says its period has run. The restart step belongs to the new cycle, so a
+// cycle lasts its period to within half a step at every sampling frequency
+// (with and without pediatric mode) and every rate, not two steps more.
+TEST_F(Timing, CyclesLastTheirPeriodToWithinHalfAStep) {
+  SetSimSpeed(20);
+  for (int pediatric = 0; pediatric <= 1; pediatric++) {
+    for (int f = 1; f <= 500; f++) {
+      float dt = (1.0f + pediatric) / f;
+      for (float rate : {12.0f, 60.0f, 120.0f}) {
+        float period = 60 / rate;
+        if (period < dt) continue;  // no such cycle at this frequency
+        int steps = 0, cycles = 0;
+        CycleRestart(0);
+        while (cycles < 3) {
+          while (!SimStepDue(dt)) Advance(10);
+          steps++;
+          if (CycleReached(period)) {
+            if (cycles > 0) {
+              ASSERT_NEAR((steps - 1) * dt, period, dt / 2 + 1e-5)
+                  << f << "/s" << (pediatric ? " pediatric" : "") << ", " << rate << "/min";
+            }
+            steps = 1;  // this step is the first of the next cycle
+            cycles++;
+            CycleRestart(0);
+          }
+          CycleUpdate();
+        }
+      }
+    }
+  }
+}
