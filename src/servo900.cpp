@@ -231,7 +231,9 @@ void VolumeControlStep() { VolumeBreath(false, false); }
 //   - SimvMandatory is SIMV_OWED at the start of each SIMV cycle.
 //   - A breath request (patient trigger, end of an expiratory hold) while
 //     the breath is owed becomes the mandatory breath, inside the window
-//     or after it; when that breath ends, it is given (SIMV_GIVEN).
+//     or after it, and from its start the breath counts as given
+//     (SIMV_GIVEN), so that one running over into the next SIMV cycle
+//     does not count there.
 //   - Any later request in the same cycle is no mandatory breath: it is
 //     pressure-supported where the mode supports, otherwise the patient
 //     breathes spontaneously through the open valve.
@@ -239,7 +241,10 @@ void VolumeControlStep() { VolumeBreath(false, false); }
 //     gives it at once.
 // Counting the window alone would give every request inside it a
 // mandatory breath: a patient breathing at 20/min with SIMV 4/min and CMV
-// 12/min would get two per cycle, twice the set rate.
+// 12/min would get two per cycle, twice the set rate. The window ends a
+// step before the SIMV cycle at the latest: with the SIMV rate set at or
+// above the CMV rate it would otherwise never end, and a patient who does
+// not breathe would get no breath at all.
 constexpr int SIMV_OWED = 0;
 constexpr int SIMV_GIVEN = -1;         // given, the window still running
 constexpr int SIMV_GIVEN_WINDOW_OVER = 1;
@@ -259,27 +264,30 @@ void SimvCycle() {
   }
 }
 
+// The mandatory breath of this SIMV cycle begins.
+void StartMandatoryBreath() {
+  VentPhase = PHASE_MANDATORY;
+  S.SimvMandatory = SIMV_GIVEN;
+}
+
 // The breath a request gets.
-int SimvAnswer(bool support) {
-  if (S.SimvMandatory == SIMV_OWED) return PHASE_MANDATORY;
-  return support ? PHASE_SUPPORTED : PHASE_EXPIRATION;
+void AnswerRequest(bool support) {
+  if (S.SimvMandatory == SIMV_OWED) StartMandatoryBreath();
+  else VentPhase = support ? PHASE_SUPPORTED : PHASE_EXPIRATION;
 }
 
 // Modes 4 and 5: mandatory volume breaths (no pause), and between them
 // pressure-supported breaths (mode 4) or spontaneous breathing (mode 5).
 void SimvBreath(bool support) {
-  bool window = !SimvReached(S.CyclePeriod);
+  bool window = !SimvReached(std::min(S.CyclePeriod, S.SimvPeriod - Lung.StepLength));
   VentStepFlag = window ? 0 : 1;
   switch (VentPhase) {
     case PHASE_INSPIRATION:  // a request; no drive in this step: the previous one stays
-      VentPhase = SimvAnswer(support);
+      AnswerRequest(support);
       return;
     case PHASE_MANDATORY:
       SetLungDrive(0, S.CurveFlow, CLOSED);
-      if (CycleReached(S.InspTime)) {
-        S.SimvMandatory = SIMV_GIVEN;
-        EndInspiration();
-      }
+      if (CycleReached(S.InspTime)) EndInspiration();
       return;
     case PHASE_SUPPORTED:
       if (!support) break;
@@ -295,7 +303,7 @@ void SimvBreath(bool support) {
   if (window) return;
   if (S.SimvMandatory == SIMV_GIVEN) S.SimvMandatory = SIMV_GIVEN_WINDOW_OVER;
   if (S.SimvMandatory == SIMV_OWED) {  // the window passed without a request
-    VentPhase = PHASE_MANDATORY;
+    StartMandatoryBreath();
     CycleRestart(0);
   }
 }

@@ -562,6 +562,22 @@ TEST_F(Servo900Test, SimvWithoutEffortGivesOneMandatoryBreathPerSimvCycle) {
   }
 }
 
+// A SIMV rate at or above the CMV rate: the mandatory window ends with the
+// SIMV cycle, so a patient who does not breathe still gets the mandatory
+// breaths, one per SIMV cycle (20/min: every 3 s).
+TEST_F(Servo900Test, SimvRateAboveTheCmvRateStillGivesTheMandatoryBreaths) {
+  for (int mode : {MODE_SIMV_SUPPORT, MODE_SIMV}) {
+    SetUp();
+    SetValue(KNOB_MODE, mode, 0);
+    Put(KNOB_SIMV_BREATHS_MIN, 20);  // CMV 12/min
+    RunFor(31);
+    std::vector<float> starts = Starts(PHASE_MANDATORY);
+    ASSERT_GE(starts.size(), 9u) << "mode " << mode;
+    for (size_t i = 1; i < starts.size(); i++)
+      EXPECT_NEAR(starts[i] - starts[i - 1], 3.0f, 0.02f) << "mode " << mode << ", breath " << i;
+  }
+}
+
 // After the mandatory breath a patient's breath is pressure-supported in
 // mode 4 and refused in mode 5; inside the next window it becomes the
 // mandatory breath, and the machine then gives none.
