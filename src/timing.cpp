@@ -42,6 +42,11 @@ double RealNow() { return ProgramSecondsExact() - T.realOffset; }
 }
 }  // namespace
 
+void TimingRestart() {
+  T = Timing{};
+  TimingInit();
+}
+
 void TimingInit() {
   T.programStart = ClockCentiseconds(0);
   SimClockReset();

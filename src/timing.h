@@ -5,6 +5,10 @@
 #pragma once
 
 void TimingInit();
+// Every clock back to where it stood when the program started, simulated
+// time included (which otherwise never goes back): for test fixtures, so
+// that no case inherits the clocks of the one before.
+void TimingRestart();
 int ProgramCentiseconds();
 float ProgramSeconds();
 void SimClockReset();

@@ -84,7 +84,12 @@ TEST_F(Timing, PauseLeavesTheLagUnchanged) {
   PauseEnd();
   EXPECT_EQ(DueSteps(dt), 0);
   Advance(10);
-  EXPECT_LE(DueSteps(dt), 2);  // only the next frame's own steps
+  // Only the next frame's own steps: 10 ms x 120/s at speed 1 = 1.2 steps.
+  int next = DueSteps(dt);
+  EXPECT_GE(next, 1) << "the clock resumes after the pause";
+  EXPECT_LE(next, 2);
+  // And a second later the simulation runs at its speed again.
+  EXPECT_NEAR(RunFrames(1000, dt), 120, 2);
 }
 
 TEST_F(Timing, ResetKeepsSimTimeAndRestartsTheCycleAndBreathClocks) {
@@ -134,7 +139,13 @@ TEST_F(Timing, ClocksKeepTheirResolutionAfterADayOfSimulatedTime) {
   }
   ASSERT_GE(SimTime(), 90000.0f) << "the simulated clock stopped advancing";
   CycleRestart(0);
-  for (int i = 0; i < 50; i++) ASSERT_TRUE(SimStepDue(dt) || (Advance(10), true));
+  // Fifty steps, the clock moving on between frames as it does.
+  int steps = 0;
+  for (int frame = 0; frame < 1000 && steps < 50;) {
+    if (SimStepDue(dt)) steps++;
+    else Advance(10), frame++;
+  }
+  ASSERT_EQ(steps, 50) << "steps stopped coming after a day of simulated time";
   CycleUpdate();
   EXPECT_GT(CycleTime(), 0.0f);
   EXPECT_NEAR(CycleTime() / dt, std::round(CycleTime() / dt), 0.01);  // whole steps
