@@ -46,7 +46,7 @@ class PatientTest : public testing::Test {
     RespiratorHooks.LungCoefficients = LungCoefficients;
     RespiratorHooks.LungReset = LungReset;
     CurveSamples->Clear();
-    TimingInit();
+    TimingRestart();
     Lung.StepLength = 0;
     InitLungModel();
     LungReset();
