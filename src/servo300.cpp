@@ -253,6 +253,9 @@ float Ramp(float target) {
   return S.Peep + CycleTime() * (target - S.Peep) / S.RiseTime;
 }
 
+// A phase of t seconds ends at the first step that begins at or after t
+// (CycleReached), so a phase lasts its whole steps and the rate is exact.
+
 // The end of an inspiration (or its pause): expiration, or an inspiratory
 // hold while the switch stands at "Insp.". The phase stays during the hold.
 void EndInspiration() {
@@ -285,13 +288,13 @@ void StartInspiration(int phase) {
 void Expiration(bool timeCycled) {
   float resistance = RespFlow <= 0 || S.FlowTriggering ? EXP_OPEN : CLOSED;
   SetLungDrive(S.Peep, 0, resistance);
-  if (timeCycled && CycleTime() > S.CyclePeriod) StartInspiration(PHASE_INSPIRATION);
+  if (timeCycled && CycleReached(S.CyclePeriod)) StartInspiration(PHASE_INSPIRATION);
 }
 
 // Flow-cycled: the flow fell to 5 % of its peak, or the breath lasted 80 %
 // of the cycle.
 bool SupportEnded() {
-  return CycleTime() > SUPPORT_END_TIME * S.CyclePeriod ||
+  return CycleReached(SUPPORT_END_TIME * S.CyclePeriod) ||
          (S.PeakInspFlow > 0 && RespFlow <= SUPPORT_END_FLOW * S.PeakInspFlow);
 }
 
@@ -328,7 +331,7 @@ void OffStep() { SetLungDrive(0, 0, CLOSED); }
 void PressureBreath(float level) {
   if (VentPhase == PHASE_INSPIRATION) {
     SetLungDrive(Ramp(level), 0, OPEN);
-    if (CycleTime() > S.InspTime) EndInspiration();
+    if (CycleReached(S.InspTime)) EndInspiration();
   } else {
     Expiration(true);
   }
@@ -341,11 +344,11 @@ void VolumeControlStep() {
   switch (VentPhase) {
     case PHASE_INSPIRATION:
       SetLungDrive(0, S.RampFlow, CLOSED);
-      if (CycleTime() > S.InspTime) VentPhase = PHASE_PAUSE;
+      if (CycleReached(S.InspTime)) VentPhase = PHASE_PAUSE;
       break;
     case PHASE_PAUSE:
       SetLungDrive(S.Peep, 0, CLOSED);
-      if (CycleTime() > S.InspPauseTime) EndInspiration();
+      if (CycleReached(S.InspPauseTime)) EndInspiration();
       break;
     default: Expiration(true); break;
   }
@@ -382,14 +385,14 @@ void SimvStep() {
     case PHASE_MANDATORY:
       if (volume) SetLungDrive(0, S.RampFlow, CLOSED);
       else SetLungDrive(Ramp(S.PressureControlLevel), 0, OPEN);
-      if (CycleTime() > S.InspTime) {
+      if (CycleReached(S.InspTime)) {
         if (volume) VentPhase = PHASE_PAUSE;
         else EndInspiration();
       }
       return;
     case PHASE_PAUSE:  // of the mandatory volume breath
       SetLungDrive(S.Peep, 0, CLOSED);
-      if (CycleTime() > S.InspPauseTime) EndInspiration();
+      if (CycleReached(S.InspPauseTime)) EndInspiration();
       return;
     case PHASE_SUPPORTED:
       SetLungDrive(Ramp(S.PressureSupportLevel), 0, OPEN);
