@@ -43,10 +43,10 @@ PatientParameter PatientParameters[PARAMETER_COUNT] = {
     {"resist. tubing system", 0.1f, 0.1f, 40, 1, -1, "mbar/(l/s)", 4, 1},               // ParTubingResistance
     {"working pressure", 20, 0.2f, 120, 60, -1, "mbar", 3, 0},                          // ParWorkingPressure
     {"conductance leak. y-piece", 0, 0.2f, 99, 0, -1, "(ml/s)/mbar", 5, 1},             // ParLeakYPiece
-    {"compliance left lung", 2, 0.2f, 200, 20, -1, "ml/mbar", 5, 1},                    // ParComplianceLeft
-    {"compliance right lung", 2, 0.2f, 200, 20, -1, "ml/mbar", 5, 1},                   // ParComplianceRight
-    {"resistance left lung", 0.1f, 0.05f, 99, 10, -1, "mbar/(l/s)", 4, 1},              // ParResistanceLeft
-    {"resistance right lung", 0.1f, 0.05f, 99, 10, -1, "mbar/(l/s)", 4, 1},             // ParResistanceRight
+    {"compliance left lung", 0.25f, 0.2f, 200, 20, -1, "ml/mbar", 5, 1},                // ParComplianceLeft
+    {"compliance right lung", 0.25f, 0.2f, 200, 20, -1, "ml/mbar", 5, 1},               // ParComplianceRight
+    {"resistance left lung", 0.1f, 0.05f, 400, 10, -1, "mbar/(l/s)", 4, 1},             // ParResistanceLeft
+    {"resistance right lung", 0.1f, 0.05f, 400, 10, -1, "mbar/(l/s)", 4, 1},            // ParResistanceRight
     {"breath", 0, 1, 1, 0, -1, "8", 3, 0},                                              // ParBreath
     {"sampling frequency", 1, 1, 500, 120, -1, "/sec", 4, 0},                           // ParSamplingFrequency
     {"simulation speed", 0.1f, 0.1f, 20, 1.4f, -1, "*", 4, 1},                          // ParSimulationSpeed
@@ -124,6 +124,40 @@ static_assert(sizeof ParameterConstantNames / sizeof ParameterConstantNames[0] =
 
 bool ValidParameter(int p) { return p >= 0 && p < PARAMETER_COUNT; }
 
+// Near the low end of the lung compliances the ordinary step is too
+// coarse: a neonate's lungs have 0.25 to 1 ml/mbar each. Below `below` a
+// live field moves by the fine step and shows more decimals. Every value
+// is kept a whole multiple of the fine step, as every value set with the
+// ordinary step also is, so a drag that started with the fine step may
+// run on past `below` without being held back at each coarse multiple.
+struct FineRange {
+  int parameter;
+  float below;   // the fine step applies to values below this
+  float coarse;  // the ordinary step
+  float fine;
+  int decimals;  // of the text form below `below`
+};
+const FineRange FineRanges[] = {
+    {ParComplianceLeft, 2, 0.2f, 0.05f, 2},   // ml/mbar
+    {ParComplianceRight, 2, 0.2f, 0.05f, 2},  // ml/mbar
+};
+
+const FineRange *FineRangeOf(int parameter) {
+  for (const FineRange &r : FineRanges)
+    if (r.parameter == parameter) return &r;
+  return nullptr;
+}
+
+// The step a live field moves by from the present value.
+void FitStep(int parameter) {
+  PatientParameter &p = PatientParameters[parameter];
+  if (const FineRange *r = FineRangeOf(parameter)) p.step = p.value < r->below ? r->fine : r->coarse;
+}
+
+void FitSteps() {
+  for (const FineRange &r : FineRanges) FitStep(r.parameter);
+}
+
 void CopyText(char *to, int size, const char *from) {
   snprintf(to, size, "%s", from);
 }
@@ -150,11 +184,15 @@ void SetParameterValue(int parameter, float value) {
   // cannot order NaN, and infinity has no step.
   if (!ValidParameter(parameter) || !std::isfinite(value)) return;
   PatientParameter &p = PatientParameters[parameter];
-  p.value = Clamp(TruncToStep(Clamp(value, p.minimum, p.maximum), p.step), p.minimum, p.maximum);
+  const FineRange *r = FineRangeOf(parameter);
+  float grid = r ? r->fine : p.step;
+  p.value = Clamp(TruncToStep(Clamp(value, p.minimum, p.maximum), grid), p.minimum, p.maximum);
+  FitStep(parameter);
 }
 
 void RestoreParameterDefaults() {
   for (int k = 0; k < PARAMETER_COUNT; k++) PatientParameters[k].value = DefaultParameterValues[k];
+  FitSteps();
 }
 
 void SaveParameterDefaults() {
@@ -174,8 +212,11 @@ void FormatParameter(int parameter, char *text, int size) {
   else if (parameter == ParTubingCompliance && p.value <= 0)
     snprintf(text, size, "%19s",
              LanguageLines[LINE_TUBING_NAMES + CatalogueEntry(p.value, TUBING_COUNT)]);
-  else
-    snprintf(text, size, "%*.*f", p.width, p.decimals, p.value);
+  else {
+    const FineRange *r = FineRangeOf(parameter);
+    int decimals = r && p.value < r->below ? r->decimals : p.decimals;
+    snprintf(text, size, "%*.*f", p.width, decimals, p.value);
+  }
 }
 
 int FindParameter(const char *name) {
@@ -240,6 +281,8 @@ void BuildTubeCatalogue() {
 
 float Param(int n) { return PatientParameters[n].value; }
 
+constexpr float LEAK_FLOOR = 0.0001f;  // (ml/s)/mbar, the conductance of "no leak"
+
 // Present tube resistance of a catalogue tube, from the flow that the
 // resistance last used lets through the present pressure drop.
 float TubeResistanceNow() {
@@ -269,13 +312,16 @@ void InitLungModel() {
 }
 
 void DeriveLungModel() {
+  FitSteps();  // values may also be written directly (tests, commands)
   Lung.ComplianceLeft = Param(ParComplianceLeft) * 0.001f;  // ml/mbar to l/mbar
   Lung.ComplianceRight = Param(ParComplianceRight) * 0.001f;
   Lung.ResistanceLeft = Param(ParResistanceLeft);
   Lung.ResistanceRight = Param(ParResistanceRight);
-  // Conductances in (ml/s)/mbar; 0 means 100000 mbar/(l/s), no leak to speak of.
-  Lung.LeakResistanceTip = 1000.0f / std::max(Param(ParLeakTip), 0.01f);
-  Lung.LeakResistanceY = 1000.0f / std::max(Param(ParLeakYPiece), 0.01f);
+  // Conductances in (ml/s)/mbar; 0 means 10^7 mbar/(l/s), no leak to speak
+  // of even for a neonate: at 10^5 the two paths took 2 % of a 15 ml breath
+  // and let the lungs sink below PEEP while the expiratory valve was shut.
+  Lung.LeakResistanceTip = 1000.0f / std::max(Param(ParLeakTip), LEAK_FLOOR);
+  Lung.LeakResistanceY = 1000.0f / std::max(Param(ParLeakYPiece), LEAK_FLOOR);
   if (Param(ParTubeResistance) > 0) Lung.TubeResistance = Param(ParTubeResistance);
   else Lung.TubeResistance = TubeResistanceNow();
   if (Param(ParTubingCompliance) > 0) {

@@ -42,18 +42,29 @@ constexpr float FLOW_THRESHOLD = 0.001f;
 constexpr float MEAN_DECAY = 0.99700449f;  // e^-0.003 per step: 333 steps
 constexpr float PERIOD_FLOOR = 0.00001f;   // s
 
+// A breath interval counts only between two detected inspiration starts:
+// after a reset the first one has no start, and an interval that starts
+// at a reset, a few hundredths of a second before the first inspiration,
+// is no breath period.
+constexpr float PERIOD_MIN = 0.01f;  // s, shorter intervals are no breaths
+constexpr float PERIOD_MAX = 30;     // s, longer ones neither
+// No breath for this long reads as no ventilation: no rate, no minute volume.
+constexpr float APNOEA_TIME = 20;    // s
+
 struct MeasureState {
   float step = 0;                // dt, s
   float breathPeriod = 0;        // between the last two inspiration starts, s
+  bool inspirationSeen = false;  // an inspiration start since the reset
+  float sinceInspiration = 0;    // s since it; MeasBreathTime may be cleared by a model
   float plateauCandidate = 0;    // mbar
   float endExpCandidate = 0;     // mbar
   float endInspFlowCandidate = 0;
   float endExpFlowCandidate = 0;
   float peakFlowCandidate = 0;
-  float peakLevel = 0;           // decaying level of the peak detector, mbar
-  float heldPeak = 0;            // mbar
+  float breathPeak = 0;          // highest pressure of the present breath, mbar
   float inspVolume = 0;          // accumulators, l
   float expVolume = 0;
+  float expVolumeEarly = 0;      // expiratory samples before the expiration phase, l
   float smoothInspFlow = 0;      // l/s
   float smoothExpFlow = 0;       // l/s, grows with expiratory flow
 } M;
@@ -84,14 +95,18 @@ void MeasureStep(float p, float f) {
   bool starts = MeasPhase == INSPIRATION_STARTS;
   if (starts) MeasBreathCount++;
   MeasBreathTime += dt;
+  M.sinceInspiration += dt;
   if (starts) {
-    // An interval outside (0.01 s, 30 s] keeps the previous period.
-    if (MeasBreathTime > 0.01f && MeasBreathTime <= 30) M.breathPeriod = MeasBreathTime;
-    // Until one interval has been accepted there is no period to divide by:
-    // the floor alone would show over a million breaths per minute after a
-    // reset in mid-breath, decaying only by a fifth per breath.
-    if (M.breathPeriod > 0)
-      MeasFrequency = 0.8f * MeasFrequency + 0.2f * 60 / std::max(M.breathPeriod, PERIOD_FLOOR);
+    float interval = M.sinceInspiration;
+    if (M.inspirationSeen && interval > PERIOD_MIN && interval <= PERIOD_MAX) {
+      M.breathPeriod = interval;
+      // The first period after a reset or an apnoea sets the rate at once;
+      // later ones are smoothed by a fifth per breath.
+      float rate = 60 / M.breathPeriod;
+      MeasFrequency = MeasFrequency == 0 ? rate : 0.8f * MeasFrequency + 0.2f * rate;
+    }
+    M.inspirationSeen = true;
+    M.sinceInspiration = 0;
     MeasBreathTime = 0;
   }
   MeasMeanPressure = p + MEAN_DECAY * (MeasMeanPressure - p);
@@ -107,15 +122,11 @@ void MeasureStep(float p, float f) {
     M.peakFlowCandidate = 0;
   }
 
-  // The held peak is published once the pressure has fallen below the
-  // decaying level, i.e. after the maximum has passed.
-  if (M.peakLevel >= p) {
-    M.peakLevel *= 0.998f;
-    MeasPeakPressure = M.heldPeak;
-  } else {
-    M.heldPeak = p;
-    M.peakLevel = p;
-  }
+  // The peak of a breath is published once the pressure has stopped
+  // rising, and held through its expiration, however long, until the next
+  // breath has passed its own peak.
+  if (starts || p > M.breathPeak) M.breathPeak = p;
+  else MeasPeakPressure = M.breathPeak;
 
   M.smoothInspFlow *= 0.999f;
   M.smoothExpFlow *= 0.999f;
@@ -124,13 +135,19 @@ void MeasureStep(float p, float f) {
   // Steady state 60 x mean inspiratory flow: l/min.
   MeasMinuteVolumeInsp = 0.99f * MeasMinuteVolumeInsp + 0.6f * M.smoothInspFlow;
 
+  // Every sample is counted once, on the side of its flow. Where the
+  // expiration follows the inspiration without a pause, the first
+  // expiratory samples come while the detector still passes through the
+  // end of the inspiration and the pause: they belong to the expiration.
   switch (MeasPhase) {
     case INSPIRATION_STARTS:
       M.inspVolume = f * dt;
+      M.expVolumeEarly = 0;
       MeasTidalVolumeExp = std::max(M.expVolume, 0.0f);
       break;
     case EXPIRATION_STARTS:
-      M.expVolume = -f * dt;
+      M.expVolume = M.expVolumeEarly - f * dt;
+      M.expVolumeEarly = 0;
       MeasTidalVolumeInsp = std::max(M.inspVolume, 0.0f);
       break;
     case EXPIRATION:
@@ -138,6 +155,9 @@ void MeasureStep(float p, float f) {
       break;
     case INSPIRATION_ENDS:
     case PAUSE:
+      if (f < 0) M.expVolumeEarly -= f * dt;
+      else M.inspVolume += f * dt;
+      break;
     case INSPIRATION:
       M.inspVolume += f * dt;
       break;
@@ -147,7 +167,10 @@ void MeasureStep(float p, float f) {
   if (starts && M.breathPeriod > 0)
     MeasMinuteVolumeExp = 0.7f * MeasMinuteVolumeExp +
                           18 * MeasTidalVolumeExp / std::max(M.breathPeriod, PERIOD_FLOOR);
-  if (MeasBreathTime > 20) MeasMinuteVolumeExp = 0;  // no breath for 20 s
+  if (MeasBreathTime > APNOEA_TIME) {
+    MeasMinuteVolumeExp = 0;
+    MeasFrequency = 0;
+  }
 
   if (starts) MeasVolumeSinceInsp = 0;
   MeasVolumeSinceInsp += f * dt;

@@ -115,7 +115,7 @@ void Expiration() { SetLungDrive(S.Peep, 0, RespFlow > 0 ? CLOSED : EXP_OPEN); }
 
 bool SupportEnded() {
   return RespFlow < SUPPORT_END_FLOW * S.PeakInspFlow ||
-         CycleTime() > SUPPORT_END_TIME * S.CyclePeriod ||
+         CycleReached(SUPPORT_END_TIME * S.CyclePeriod) ||
          RespPressure >= S.PressureControlLevel + SUPPORT_END_PRESSURE;
 }
 
@@ -191,10 +191,10 @@ void CpapStep() { SupportedBreath(S.Peep); }
 void PressureControlStep() {
   if (VentPhase == PHASE_INSPIRATION) {
     SetLungDrive(S.PressureControlLevel, 0, OPEN);
-    if (CycleTime() > S.InspTime) EndInspiration();
+    if (CycleReached(S.InspTime)) EndInspiration();
   } else {
     Expiration();
-    if (CycleTime() > S.CyclePeriod) StartInspiration();
+    if (CycleReached(S.CyclePeriod)) StartInspiration();
   }
 }
 
@@ -205,15 +205,15 @@ void VolumeBreath(bool sigh, bool countCycles) {
   switch (VentPhase) {
     case PHASE_INSPIRATION:
       SetLungDrive(0, S.CurveFlow, CLOSED);
-      if (CycleTime() > S.InspTime + extra) VentPhase = PHASE_PAUSE;
+      if (CycleReached(S.InspTime + extra)) VentPhase = PHASE_PAUSE;
       break;
     case PHASE_PAUSE:
       SetLungDrive(S.Peep, 0, CLOSED);
-      if (CycleTime() > S.InspPauseTime + extra) EndInspiration();
+      if (CycleReached(S.InspPauseTime + extra)) EndInspiration();
       break;
     default:
       Expiration();
-      if (CycleTime() > S.CyclePeriod + extra) {
+      if (CycleReached(S.CyclePeriod + extra)) {
         if (countCycles) S.SighCount++;
         StartInspiration();
       }
@@ -224,26 +224,70 @@ void VolumeBreath(bool sigh, bool countCycles) {
 void VolumeSighStep() { VolumeBreath(S.SighCount % SIGH_PERIOD == SIGH_AT, true); }
 void VolumeControlStep() { VolumeBreath(false, false); }
 
-// Modes 4 and 5. A breath request inside the mandatory window, or while
-// the mandatory breath of this SIMV cycle is still owed, becomes the
-// mandatory volume breath (no pause); later requests become supported
-// breaths (mode 4) or are refused (mode 5: the patient breathes through the
-// open valve). Once the window is over with the breath still owed, the
-// machine gives it.
+// ------------------------------------------------------------------ SIMV
+// The SIMV cycle (60 / SIMV rate) begins with the mandatory window (one
+// cycle period, 60 / CMV rate). The rule every SIMV mode keeps: ONE
+// MANDATORY BREATH PER SIMV CYCLE.
+//   - SimvMandatory is SIMV_OWED at the start of each SIMV cycle.
+//   - A breath request (patient trigger, end of an expiratory hold) while
+//     the breath is owed becomes the mandatory breath, inside the window
+//     or after it, and from its start the breath counts as given
+//     (SIMV_GIVEN), so that one running over into the next SIMV cycle
+//     does not count there.
+//   - Any later request in the same cycle is no mandatory breath: it is
+//     pressure-supported where the mode supports, otherwise the patient
+//     breathes spontaneously through the open valve.
+//   - When the window is over and the breath is still owed, the machine
+//     gives it at once.
+// Counting the window alone would give every request inside it a
+// mandatory breath: a patient breathing at 20/min with SIMV 4/min and CMV
+// 12/min would get two per cycle, twice the set rate. The window ends a
+// step before the SIMV cycle at the latest: with the SIMV rate set at or
+// above the CMV rate it would otherwise never end, and a patient who does
+// not breathe would get no breath at all.
+constexpr int SIMV_OWED = 0;
+constexpr int SIMV_GIVEN = -1;         // given, the window still running
+constexpr int SIMV_GIVEN_WINDOW_OVER = 1;
+
+// Whether the SIMV cycle has run t seconds, counted like the cycle clock:
+// the step that began the SIMV cycle is its first.
+bool SimvReached(float t) {
+  return SimTime() - S.SimvCycleStart > t - 0.5f * Lung.StepLength;
+}
+
+// A new SIMV cycle once the last has run its period; in every mode, so
+// that a change into SIMV finds a cycle running.
+void SimvCycle() {
+  if (SimvReached(S.SimvPeriod)) {
+    S.SimvCycleStart = SimTime();
+    S.SimvMandatory = SIMV_OWED;
+  }
+}
+
+// The mandatory breath of this SIMV cycle begins.
+void StartMandatoryBreath() {
+  VentPhase = PHASE_MANDATORY;
+  S.SimvMandatory = SIMV_GIVEN;
+}
+
+// The breath a request gets.
+void AnswerRequest(bool support) {
+  if (S.SimvMandatory == SIMV_OWED) StartMandatoryBreath();
+  else VentPhase = support ? PHASE_SUPPORTED : PHASE_EXPIRATION;
+}
+
+// Modes 4 and 5: mandatory volume breaths (no pause), and between them
+// pressure-supported breaths (mode 4) or spontaneous breathing (mode 5).
 void SimvBreath(bool support) {
-  bool window = SimTime() - S.SimvCycleStart < S.CyclePeriod;
+  bool window = !SimvReached(std::min(S.CyclePeriod, S.SimvPeriod - Lung.StepLength));
   VentStepFlag = window ? 0 : 1;
   switch (VentPhase) {
-    case PHASE_INSPIRATION:  // no drive in this step: the previous one stays
-      if (window || S.SimvMandatory == 0) VentPhase = PHASE_MANDATORY;
-      else VentPhase = support ? PHASE_SUPPORTED : PHASE_EXPIRATION;
+    case PHASE_INSPIRATION:  // a request; no drive in this step: the previous one stays
+      AnswerRequest(support);
       return;
     case PHASE_MANDATORY:
       SetLungDrive(0, S.CurveFlow, CLOSED);
-      if (CycleTime() > S.InspTime) {
-        S.SimvMandatory = -1;
-        EndInspiration();
-      }
+      if (CycleReached(S.InspTime)) EndInspiration();
       return;
     case PHASE_SUPPORTED:
       if (!support) break;
@@ -253,15 +297,13 @@ void SimvBreath(bool support) {
     default:
       break;
   }
+  // Mode 5 keeps the valve open to the patient's breath once the window is over.
   if (support || window) Expiration();
   else SetLungDrive(S.Peep, 0, EXP_OPEN);
-  if (window) {
-    if (S.SimvMandatory == 1) S.SimvMandatory = 0;
-    return;
-  }
-  if (S.SimvMandatory == -1) S.SimvMandatory = 1;
-  if (S.SimvMandatory == 0) {
-    VentPhase = PHASE_MANDATORY;
+  if (window) return;
+  if (S.SimvMandatory == SIMV_GIVEN) S.SimvMandatory = SIMV_GIVEN_WINDOW_OVER;
+  if (S.SimvMandatory == SIMV_OWED) {  // the window passed without a request
+    StartMandatoryBreath();
     CycleRestart(0);
   }
 }
@@ -331,15 +373,14 @@ void RespiratorStep() {
     VentPhase = PHASE_INSPIRATION;
     S.LastTriggerTime = SimTime();
   }
-  if (SimTime() - S.SimvCycleStart > S.SimvPeriod) {
-    S.SimvCycleStart = SimTime();
-    S.SimvMandatory = 0;
-  }
-  // The first step of a breath only charges the tubing: its flow spike is
-  // no flow to the patient and would end a supported breath at once if it
-  // counted as the peak.
+  SimvCycle();
+  // The first steps of a breath mostly charge the tubing: their flow spike
+  // is no flow to the patient and would end a supported breath at once if
+  // it counted as the peak. RespFlow is the flow of the step before, and
+  // the cycle clock reads k steps in the (k + 1)-th step of the breath: the
+  // peak counts from the flow of its third step on.
   if (VentPhase != PHASE_INSPIRATION) S.PeakInspFlow = 0;
-  else if (CycleTime() > 1.5f * Lung.StepLength) S.PeakInspFlow = std::max(S.PeakInspFlow, RespFlow);
+  else if (CycleTime() > 2.5f * Lung.StepLength) S.PeakInspFlow = std::max(S.PeakInspFlow, RespFlow);
   if (HoldStep()) return;
   // The upper pressure limit cuts the breath short in any phase and puts
   // the cycle at the start of a full expiration.
@@ -378,7 +419,7 @@ void ResetRespirator() {
   S.HoldState = HOLD_IDLE;
   S.ModeChangeTime = RealTime();
   S.SimvCycleStart = SimTime();
-  S.SimvMandatory = 0;
+  S.SimvMandatory = SIMV_OWED;
 }
 
 }  // namespace servo900

@@ -115,7 +115,7 @@ struct Servo900State {
   float ModeChangeTime;   // real time, s
   float PeakInspFlow;     // l/s, highest flow of the present inspiration
   float SimvCycleStart;   // sim time, s
-  int SimvMandatory;      // 0 owed, -1 just given, 1 given and window over
+  int SimvMandatory;      // 0 owed, -1 given (from its start), 1 given and window over
   int SighCount;          // volume cycles completed in mode 2 since the mode change
   float MeasuredO2Percent;
 };

@@ -58,14 +58,12 @@ void RunDueSteps() {
   // Before the first DeriveLungModel there is no step length, and a step of
   // 0 would never bring the clock's lag down.
   if (!(dt > 0)) return;
-  for (;;) {
-    float before = SimTime();
-    if (!SimStepDue(dt)) break;
+  // The clock keeps simulated time in double, so every due step brings the
+  // lag down by dt and the loop ends after at most a simulated second of
+  // steps, however long the program has run.
+  while (SimStepDue(dt)) {
     SimulationStep();
     CycleUpdate();
-    // Where a float clock no longer resolves dt the step leaves the time
-    // where it was; end the frame here rather than loop for ever.
-    if (SimTime() == before) break;
   }
 }
 

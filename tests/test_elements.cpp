@@ -169,10 +169,10 @@ TEST_F(Elements, LinkElementsSetPatientParameters) {
   const int link = ElementCount;
   PanelElement saved = ElementTable[link];
   float before = PatientParameters[ParComplianceLeft].value;
-  ElementTable[link].style = ParComplianceLeft;  // 2 - 200, step 0.2
+  ElementTable[link].style = ParComplianceLeft;  // 0.25 - 200, multiples of 0.05
   SetValue(link, 33.33f, 0);
-  EXPECT_NEAR(PatientParameters[ParComplianceLeft].value, 33.2f, 1e-4);
-  EXPECT_NEAR(GetValue(link), 33.2f, 1e-4);
+  EXPECT_NEAR(PatientParameters[ParComplianceLeft].value, 33.3f, 1e-4);
+  EXPECT_NEAR(GetValue(link), 33.3f, 1e-4);
   PatientParameters[ParComplianceLeft].value = before;
   ElementTable[link] = saved;
 }

@@ -96,8 +96,7 @@ TEST_F(Lungs, ConstantFlowIntoEqualLungsGivesVolumeOverCompliance) {
 
 // With the real tubing (1.4 ml/mbar) and the catalogue tube the delivered
 // volume spreads over lungs and tubing: plateau = V / (CL + CR + CT). The
-// closed leaks (1e5 mbar/(l/s)) and the closed valve (5e4) lose about 0.1 %
-// of it in the time taken.
+// closed valve (5e4 mbar/(l/s)) loses a little of it in the time taken.
 TEST_F(Lungs, PlateauAfterAFlowCountsTheTubingCompliance) {
   DeriveLungModel();
   SetLungDrive(0, 0.5f, 50000);
@@ -135,6 +134,66 @@ TEST_F(Lungs, PressureStepFillsAndEmptiesWithTimeConstantRC) {
     AdvanceLung();
     ASSERT_NEAR(Lung.AlveolarPressureLeft, p0 * pow(decay, n), 1e-3) << "step " << n;
     ASSERT_LT(RespFlow, 0);
+  }
+}
+
+// A neonate's lungs (down to 0.25 ml/mbar each, up to 400 mbar/(l/s) each)
+// have the shortest time constants the parameters allow, a few
+// milliseconds and less against a step of 8 or 17 ms. A pressure step of
+// 15 mbar through the open valve, then the valve open to 0, must fill and
+// empty them without ringing: the volume rising and falling monotonically,
+// never below 0, the flow never against the drive, and the end volume that
+// of the compliances (lungs and tubing) at the pressure.
+TEST_F(Lungs, ShortTimeConstantsFillAndEmptyWithoutRinging) {
+  struct Case {
+    float compliance, resistance;  // each lung, ml/mbar and mbar/(l/s)
+    float tube;                    // > 0 fixed, <= 0 catalogue entry
+    int pediatric;
+  };
+  const Case cases[] = {
+      {0.25f, 0.1f, 0.05f, 0}, {0.25f, 0.1f, 0.05f, 1}, {0.25f, 0.1f, -1, 0},
+      {0.25f, 0.1f, -1, 1},    {0.25f, 0.1f, -13.5f, 0}, {0.25f, 0.1f, -13.5f, 1},
+      {0.5f, 200, 0.05f, 0},   {0.5f, 200, -1, 1},       {0.25f, 400, -2, 0},
+      {1, 5, -3, 0},           {1, 5, -3, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.compliance << " ml/mbar, " << c.resistance
+                                    << " mbar/(l/s), tube " << c.tube
+                                    << (c.pediatric ? ", pediatric" : ""));
+    SetUp();
+    Set(ParComplianceLeft, c.compliance);
+    Set(ParComplianceRight, c.compliance);
+    Set(ParResistanceLeft, c.resistance);
+    Set(ParResistanceRight, c.resistance);
+    Set(ParTubeResistance, c.tube);
+    Set(ParTubingCompliance, 0.1f);
+    Set(ParPediatricMode, (float)c.pediatric);
+    DeriveLungModel();
+    const float dp = 15;  // mbar
+    auto volume = [] {
+      return (Lung.AlveolarPressureLeft - Lung.PleuralPressure) * Lung.ComplianceLeft +
+             (Lung.AlveolarPressureRight - Lung.PleuralPressure) * Lung.ComplianceRight;
+    };
+    int steps = (int)(1.25f / Lung.StepLength);
+    for (int phase = 0; phase < 2; phase++) {
+      SetLungDrive(phase == 0 ? dp : 0, 0, phase == 0 ? 0.2f : 2);
+      float before = volume();
+      for (int n = 0; n < steps; n++) {
+        AdvanceLung();
+        float v = volume();
+        ASSERT_GE(v, -1e-9f) << "step " << n;
+        if (phase == 0) {
+          ASSERT_GE(v, before - 1e-9f) << "filling, step " << n;
+          ASSERT_GE(RespFlow, -1e-6f) << "filling, step " << n;
+        } else {
+          ASSERT_LE(v, before + 1e-9f) << "emptying, step " << n;
+          ASSERT_LE(RespFlow, 1e-6f) << "emptying, step " << n;
+        }
+        before = v;
+      }
+      float full = 2 * c.compliance * 0.001f * dp;  // l
+      EXPECT_NEAR(volume(), phase == 0 ? full : 0, full * 0.001f) << "phase " << phase;
+    }
   }
 }
 
@@ -188,7 +247,7 @@ TEST_F(Lungs, OxygenFollowsWithASixSecondLag) {
 }
 
 // With the defaults (tube ID 8.0, normal tubing, no leaks) 20 mbar through
-// 2 mbar/(l/s) fills both lungs equally to 20 mbar; only the 100000
+// 2 mbar/(l/s) fills both lungs equally to 20 mbar; only the 10^7
 // mbar/(l/s) leak paths still carry flow.
 TEST_F(Lungs, DefaultPatientSettlesAtTheDrivePressure) {
   SetLungDrive(20, 0, 2);
@@ -234,15 +293,15 @@ TEST_F(Lungs, StepSolvesTheNodeEquationsExactly) {
     return (float)std::uniform_real_distribution<double>(lo, hi)(rng);
   };
   const float steps[] = {1.0f / 500, 1.0f / 120, 2.0f};          // s
-  const float leaks[] = {10.1f, 1e5f};                           // mbar/(l/s)
+  const float leaks[] = {10.1f, 1e7f};                           // mbar/(l/s)
   const float drives[] = {0.0f, 0.2f, 2.0f, 50000.0f};           // mbar/(l/s)
   for (int i = 0; i < 200; i++) {
     LungModel &m = Lung;
     m.StepLength = steps[i % 3];
-    m.ComplianceLeft = uniform(0.002, 0.2);
-    m.ComplianceRight = uniform(0.002, 0.2);
-    m.ResistanceLeft = uniform(0.1, 99);
-    m.ResistanceRight = uniform(0.1, 99);
+    m.ComplianceLeft = uniform(0.00025, 0.2);
+    m.ComplianceRight = uniform(0.00025, 0.2);
+    m.ResistanceLeft = uniform(0.1, 400);
+    m.ResistanceRight = uniform(0.1, 400);
     m.TubeResistance = uniform(0.05, 40);
     m.LeakResistanceTip = leaks[i % 2];
     m.LeakResistanceY = leaks[(i / 2) % 2];
@@ -334,7 +393,7 @@ TEST_F(Lungs, ResetClearsTheNetworkButNotTheDrive) {
 // ---------------------------------------------------------------------------
 
 TEST_F(Lungs, LeakConductancesBecomeResistances) {
-  EXPECT_FLOAT_EQ(Lung.LeakResistanceTip, 100000);  // 0: practically no leak
+  EXPECT_FLOAT_EQ(Lung.LeakResistanceTip, 1e7f);  // 0: practically no leak
   Set(ParLeakTip, 99);
   Set(ParLeakYPiece, 0.2f);
   DeriveLungModel();
@@ -400,8 +459,11 @@ TEST_F(Lungs, SetValueClampsAndTruncatesToTheStep) {
   };
   const Case cases[] = {
       {ParComplianceLeft, 250, 200},      // above the maximum
-      {ParComplianceLeft, 1, 2},          // below the minimum
-      {ParComplianceLeft, 33.39f, 33.2f}, // toward zero to a multiple of 0.2
+      {ParComplianceLeft, 0.1f, 0.25f},   // below the minimum: a neonate's lung
+      {ParComplianceLeft, 33.39f, 33.35f},// toward zero to a multiple of 0.05
+      {ParComplianceLeft, 0.69f, 0.65f},
+      {ParResistanceLeft, 500, 400},      // above the maximum
+      {ParResistanceLeft, 399.99f, 399.95f},
       {ParTubeResistance, -13.57f, -13.55f},
       {ParSpontInspTime, 1.999f, 1.99f},
       {ParSamplingFrequency, 0, 1},
@@ -412,6 +474,34 @@ TEST_F(Lungs, SetValueClampsAndTruncatesToTheStep) {
     SetParameterValue(c.parameter, c.value);
     EXPECT_FLOAT_EQ(GetParameterValue(c.parameter), c.expected)
         << PatientParameters[c.parameter].name << " set to " << c.value;
+  }
+}
+
+// Below 2 ml/mbar a lung compliance's live field moves by 0.05 ml/mbar a
+// pixel, above it by 0.2 as it always did; a drag that began with either
+// step may cross 2 ml/mbar and go on.
+TEST_F(Lungs, ComplianceFieldsMoveFinelyNearTheLowEnd) {
+  struct Case {
+    float from, pixels;  // value at the press, movement
+    float value, step;   // after the movement: value, step of the next drag
+  };
+  const Case cases[] = {
+      {20, -95, 1.0f, 0.05f},     // down into the fine range at the coarse step
+      {1.0f, 30, 2.5f, 0.2f},     // up out of it at the fine step, not held at 2
+      {0.5f, -10, 0.25f, 0.05f},  // the smallest lung
+      {200, 1, 200, 0.2f},
+  };
+  for (const Case &c : cases) {
+    SetParameterValue(ParComplianceLeft, c.from);
+    float step = PatientParameters[ParComplianceLeft].step;  // read at the press
+    float v = GetParameterValue(ParComplianceLeft);
+    int direction = c.pixels < 0 ? -1 : 1;
+    for (int px = 0; px < fabsf(c.pixels); px++) {
+      SetParameterValue(ParComplianceLeft, v + direction * step);
+      v = GetParameterValue(ParComplianceLeft);
+    }
+    EXPECT_NEAR(v, c.value, 1e-4) << "from " << c.from;
+    EXPECT_EQ(PatientParameters[ParComplianceLeft].step, c.step) << "from " << c.from;
   }
 }
 
@@ -462,6 +552,7 @@ TEST_F(Lungs, TextFormsOfTheLiveFields) {
       {ParTubeResistance, 3.2f, "            3.2"},
       {ParTubingCompliance, -2.3f, "       Ulmer System"},
       {ParComplianceLeft, 20, " 20.0"},
+      {ParComplianceLeft, 0.25f, " 0.25"},  // a neonate's lung: two decimals
       {ParSpontInspTime, 1.5f, "1.50"},
       {ParSamplingFrequency, 120, " 120"},
   };

@@ -135,18 +135,114 @@ TEST_F(Measure, MinuteVolumeFallsToZeroWithoutBreaths) {
   EXPECT_GT(MeasMinuteVolumeExp, 0);
 }
 
-// The first inspiration after a reset gives a rate from the time since the
-// reset; one that begins at once (a reset in mid-breath, when the step
-// length changed) gives none, rather than over a million per minute.
-TEST_F(Measure, FirstBreathAfterAResetGivesARateOnlyFromARealInterval) {
-  MeasureStep(5, -0.2f);
-  MeasureStep(5, 0.5f);  // 0.02 s after the reset
-  EXPECT_NEAR(MeasFrequency, 0.2 * 60 / 0.02, 0.1);
-  MeasurementReset(DT);
-  MeasureStep(5, 0.5f);  // at once
-  EXPECT_EQ(MeasBreathCount, 1);
+// An interval counts as a breath period only between two detected
+// inspiration starts. After a reset (or a change of the step length) the
+// first inspiration gives no rate, however long after the reset it came;
+// the first real period sets the rate at once, later ones are smoothed.
+TEST_F(Measure, RateComesOnlyFromIntervalsBetweenInspirations) {
+  struct Case {
+    int stepsBeforeFirst;  // from the reset to the first inspiration
+    const char *what;
+  };
+  const Case cases[] = {
+      {0, "an inspiration at once: a reset in mid-breath"},
+      {2, "0.02 s after the reset"},
+      {350, "3.5 s after the reset"},
+  };
+  for (const Case &c : cases) {
+    MeasurementReset(DT);
+    for (int i = 0; i < c.stepsBeforeFirst; i++) MeasureStep(5, -0.2f);
+    MeasureStep(5, 0.5f);
+    EXPECT_EQ(MeasBreathCount, 1) << c.what;
+    EXPECT_EQ(MeasFrequency, 0) << c.what;
+    EXPECT_EQ(MeasMinuteVolumeExp, 0) << c.what;
+    // A 4 s breath (15/min) follows: its period is the rate, at once.
+    for (int i = 0; i < 100; i++) MeasureStep(20, 0.5f);
+    for (int i = 0; i < 299; i++) MeasureStep(5, -0.2f);
+    MeasureStep(5, 0.5f);
+    EXPECT_NEAR(MeasFrequency, 15, 0.01) << c.what;
+    // A 5 s breath: smoothed by a fifth.
+    for (int i = 0; i < 100; i++) MeasureStep(20, 0.5f);
+    for (int i = 0; i < 399; i++) MeasureStep(5, -0.2f);
+    MeasureStep(5, 0.5f);
+    EXPECT_NEAR(MeasFrequency, 0.8 * 15 + 0.2 * 12, 0.01) << c.what;
+  }
+}
+
+// Twenty seconds without an inspiration read as no rate, as they read as
+// no minute volume; the next period sets the rate afresh, the one after an
+// apnoea of more than 30 s is no period at all.
+TEST_F(Measure, RateFallsToZeroWithoutBreathsAndStartsAfresh) {
+  Breath b;
+  for (int k = 0; k < 5; k++) b.Run();
+  StartNextBreath();
+  ASSERT_NEAR(MeasFrequency, 15, 0.5);
+  for (int i = 0; i < 1999; i++) MeasureStep(5, -0.01f);
+  EXPECT_GT(MeasFrequency, 14) << "19.99 s after the inspiration start";
+  MeasureStep(5, -0.01f);
+  MeasureStep(5, -0.01f);
   EXPECT_EQ(MeasFrequency, 0);
-  EXPECT_EQ(MeasMinuteVolumeExp, 0);
+  MeasureStep(5, 0.5f);  // 20.03 s: a period of its own
+  EXPECT_NEAR(MeasFrequency, 60 / 20.03, 0.01);
+  for (int i = 0; i < 3100; i++) MeasureStep(5, -0.01f);
+  MeasureStep(5, 0.5f);  // 31 s: no period
+  EXPECT_EQ(MeasFrequency, 0);
+  for (int i = 0; i < 299; i++) MeasureStep(5, -0.01f);
+  MeasureStep(5, 0.5f);
+  EXPECT_NEAR(MeasFrequency, 20, 0.01);
+}
+
+// Where the expiration follows the inspiration at once (pressure control,
+// pressure support, volume control without pause), the detector passes
+// through the end of the inspiration and the pause on expiratory samples.
+// Each sample counts once, on the side of its flow: a breath of exactly
+// 0.5 l in and 0.5 l out reads 0.5 l both ways at any step length, with or
+// without a pause.
+TEST_F(Measure, EverySampleCountsOnceOnTheSideOfItsFlow) {
+  struct Case {
+    int samplesPerSecond;
+    float pause;  // s
+  };
+  const Case cases[] = {{500, 0}, {120, 0}, {20, 0}, {5, 0}, {120, 0.5f}, {20, 0.5f}};
+  for (const Case &c : cases) {
+    float dt = 1.0f / c.samplesPerSecond;
+    MeasurementReset(dt);
+    // Inspiration: 0.5 l in 1 s at a constant flow; expiration: the same
+    // volume out in 1 s, the flow largest in its first sample (decelerating
+    // 3:1, as a passive expiration starts).
+    int n = c.samplesPerSecond;
+    double expSum = 0;
+    for (int i = 0; i < n; i++) expSum += 3.0 - 2.0 * i / (n - 1);
+    for (int breath = 0; breath < 3; breath++) {
+      for (int i = 0; i < n; i++) MeasureStep(20, 0.5f);
+      for (int i = 0; i < (int)(c.pause * c.samplesPerSecond + 0.5f); i++) MeasureStep(15, 0);
+      for (int i = 0; i < n; i++) MeasureStep(5, (float)(-0.5 / (expSum * dt) * (3.0 - 2.0 * i / (n - 1))));
+      for (int i = 0; i < n; i++) MeasureStep(5, 0);
+    }
+    MeasureStep(5, 0.5f);
+    SCOPED_TRACE(testing::Message() << c.samplesPerSecond << "/s, pause " << c.pause << " s");
+    EXPECT_NEAR(MeasTidalVolumeInsp, 0.5, 0.5 * 0.001);  // l
+    EXPECT_NEAR(MeasTidalVolumeExp, 0.5, 0.5 * 0.001);
+  }
+}
+
+// The peak of the last breath stands through an expiration however long
+// (6/min: 8 s of expiration at PEEP 10 after a peak of 25), until the next
+// breath has passed its own peak.
+TEST_F(Measure, PeakIsHeldUntilTheNextBreathHasPassedItsPeak) {
+  for (int breath = 0; breath < 3; breath++) {
+    float peak = breath == 2 ? 20.0f : 25.0f;
+    for (int i = 0; i < 200; i++) {
+      MeasureStep(10 + (peak - 10) * (i + 1) / 200, 0.3f);
+      if (breath > 0) {
+        ASSERT_EQ(MeasPeakPressure, 25) << "rising, step " << i;
+      }
+    }
+    for (int i = 0; i < 800; i++) {
+      MeasureStep(i == 0 ? peak - 1 : 10 + 0.1f * (i % 2), i < 100 ? -0.1f : 0.0f);
+      ASSERT_EQ(MeasPeakPressure, peak) << "breath " << breath << ", expiration step " << i;
+    }
+  }
 }
 
 TEST_F(Measure, ResetClearsEverything) {

@@ -562,6 +562,22 @@ TEST_F(Servo900Test, SimvWithoutEffortGivesOneMandatoryBreathPerSimvCycle) {
   }
 }
 
+// A SIMV rate at or above the CMV rate: the mandatory window ends with the
+// SIMV cycle, so a patient who does not breathe still gets the mandatory
+// breaths, one per SIMV cycle (20/min: every 3 s).
+TEST_F(Servo900Test, SimvRateAboveTheCmvRateStillGivesTheMandatoryBreaths) {
+  for (int mode : {MODE_SIMV_SUPPORT, MODE_SIMV}) {
+    SetUp();
+    SetValue(KNOB_MODE, mode, 0);
+    Put(KNOB_SIMV_BREATHS_MIN, 20);  // CMV 12/min
+    RunFor(31);
+    std::vector<float> starts = Starts(PHASE_MANDATORY);
+    ASSERT_GE(starts.size(), 9u) << "mode " << mode;
+    for (size_t i = 1; i < starts.size(); i++)
+      EXPECT_NEAR(starts[i] - starts[i - 1], 3.0f, 0.02f) << "mode " << mode << ", breath " << i;
+  }
+}
+
 // After the mandatory breath a patient's breath is pressure-supported in
 // mode 4 and refused in mode 5; inside the next window it becomes the
 // mandatory breath, and the machine then gives none.
@@ -596,6 +612,42 @@ TEST_F(Servo900Test, SimvAnswersThePatientByMode) {
     std::vector<float> mandatory = Starts(PHASE_MANDATORY);
     ASSERT_EQ(mandatory.size(), 2u) << "mode " << c.mode;
     EXPECT_LT(mandatory[1] - cycleStart, 17.0f) << "mode " << c.mode;  // triggered, not at 20 s
+  }
+}
+
+// One mandatory breath per SIMV cycle: a request becomes the mandatory
+// breath only while it is owed, inside the window or after it; once given,
+// a request in the same cycle is supported (mode 4) or left to the patient
+// (mode 5), inside the window as well.
+TEST_F(Servo900Test, SimvRequestIsMandatoryOnlyWhileTheBreathIsOwed) {
+  struct Case {
+    int mode;
+    int simvMandatory;  // 0 owed, -1 given in the window, 1 given and window over
+    bool outsideWindow;
+    int phase;
+    const char *what;
+  };
+  const Case cases[] = {
+      {MODE_SIMV_SUPPORT, 0, false, PHASE_MANDATORY, "owed, in the window"},
+      {MODE_SIMV_SUPPORT, 0, true, PHASE_MANDATORY, "owed, after the window"},
+      {MODE_SIMV_SUPPORT, -1, false, PHASE_SUPPORTED, "given, the window still running"},
+      {MODE_SIMV_SUPPORT, 1, true, PHASE_SUPPORTED, "given, after the window"},
+      {MODE_SIMV, 0, false, PHASE_MANDATORY, "owed, in the window"},
+      {MODE_SIMV, -1, false, PHASE_EXPIRATION, "given, the window still running"},
+      {MODE_SIMV, 1, true, PHASE_EXPIRATION, "given, after the window"},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    Put(KNOB_MODE, (float)c.mode);
+    servo900::UpdateFrame();
+    VentPhase = PHASE_INSPIRATION;  // a request
+    RespFlow = 0.1f;
+    RespPressure = 4;  // above the trigger level
+    CycleRestart(0);
+    State.SimvCycleStart = SimTime() - (c.outsideWindow ? 6 : 1);
+    State.SimvMandatory = c.simvMandatory;
+    servo900::RespiratorStep();
+    EXPECT_EQ(VentPhase, c.phase) << "mode " << c.mode << ": " << c.what;
   }
 }
 

@@ -253,6 +253,37 @@ TEST_F(Simulation, DueStepsFollowTheClock) {
   EXPECT_EQ(SimTime(), t);
 }
 
+// The frame's step loop after thirty simulated days (the clock moved on
+// without steps): the simulation keeps its speed at the sampling
+// frequencies and speeds from the slowest to the fastest, with and without
+// pediatric mode. The cycle clock, which reads short intervals, counts the
+// simulated time the frames ran.
+TEST_F(Simulation, SpeedHoldsAfterThirtySimulatedDays) {
+  struct Case {
+    float frequency, speed;  // /s, x
+    int pediatric;
+  };
+  const Case cases[] = {{1, 0.1f, 0},  {20, 1.4f, 0}, {120, 1.4f, 0}, {120, 20, 0},
+                        {500, 1.4f, 0}, {500, 20, 0}, {120, 1.4f, 1}, {500, 20, 1}};
+  SimTimeSkip(30 * 86400.0);
+  for (const Case &c : cases) {
+    Set(ParSamplingFrequency, c.frequency);
+    Set(ParSimulationSpeed, c.speed);
+    Set(ParPediatricMode, (float)c.pediatric);
+    DeriveLungModel();
+    RunDueSteps();
+    CycleRestart(0);
+    const int frames = 200;  // 2 s of real time
+    for (int frame = 0; frame < frames; frame++) {
+      PlatformAdvanceVirtualClock(10);
+      RunDueSteps();
+    }
+    float speed = c.speed * (c.pediatric ? 0.5f : 1.0f);
+    EXPECT_NEAR(CycleTime(), frames * 0.01f * speed, Lung.StepLength * 1.01f)
+        << c.frequency << "/s, speed " << c.speed << (c.pediatric ? ", pediatric" : "");
+  }
+}
+
 TEST_F(Simulation, StepsAllocateNothing) {
   RespiratorHooks.RespiratorStep = PressureControl;
   Set(ParSpontaneous, 1);
@@ -311,9 +342,11 @@ TEST_F(Simulation, DayOfRandomSettingsStaysFinite) {
   RespiratorHooks.RespiratorStep = RandomVentilator;
   const ValueArray &s = *CurveSamples;
   long steps = 0;
+  // Simulated time never goes back: other cases may have moved it on.
+  const float start = SimTime();
   // Half a simulated second per frame: 172800 frames unless the clock
   // stalls (a float clock stops resolving steps of a few ms after 18 h).
-  for (int frame = 0; frame < 400000 && SimTime() < 86400; frame++) {
+  for (int frame = 0; frame < 400000 && SimTime() - start < 86400; frame++) {
     int r = SoakRandom() % 4000;
     if (r < 200) RandomParameterChange();
     if (r == 0) {  // a reset, as the shell makes it
@@ -340,7 +373,7 @@ TEST_F(Simulation, DayOfRandomSettingsStaysFinite) {
                              MeasResistance, MeasCompliance, MeasFrequency, MeasMinuteVolumeExp};
     for (float x : outputs) ASSERT_TRUE(Finite(x)) << "at " << SimTime() << " s";
   }
-  EXPECT_GE(SimTime(), 86400);
+  EXPECT_GE(SimTime() - start, 86400);
   EXPECT_GT(steps, 3000000);  // log-uniform frequencies: about 55 steps per second
 }
 
@@ -372,7 +405,7 @@ const char *const PatientScript =
 TEST(PatientScript, ParametersAndTheSampleRecord) {
   ScriptResult r = RunScript("patient", PatientScript);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.values["ParComplianceLeft"], "33.2");
+  EXPECT_EQ(r.values["ParComplianceLeft"], "33.35");
   EXPECT_EQ(r.values["ParSpontaneous"], "1");
   EXPECT_EQ(r.values["StepLength"], "0.01");
   EXPECT_GE(atoi(r.values["MeasBreathCount"].c_str()), 1);

@@ -139,3 +139,79 @@ TEST_F(Timing, ClocksKeepTheirResolutionAfterADayOfSimulatedTime) {
   EXPECT_GT(CycleTime(), 0.0f);
   EXPECT_NEAR(CycleTime() / dt, std::round(CycleTime() / dt), 0.01);  // whole steps
 }
+
+// A simulator left running for days must not slow down. Thirty simulated
+// days on (the clock moved on without steps) and a day and a half of real
+// time, every sampling frequency and speed the patient parameters offer,
+// with and without pediatric mode (half the speed, twice the step), runs
+// at its speed to within a step, and no frame whose due time reached a
+// step goes without one.
+TEST_F(Timing, SpeedHoldsAfterThirtySimulatedDaysAtEveryFrequencyAndSpeed) {
+  const double DAYS_30 = 30 * 86400.0;  // s
+  Advance(36 * 3600 * 1000);            // ms of real time
+  SetSimSpeed(1.4f);
+  DueSteps(1.0f / 120);
+  SimTimeSkip(DAYS_30);
+  int failures = 0;
+  for (int pediatric = 0; pediatric <= 1; pediatric++) {
+    for (int f = 1; f <= 500; f++) {
+      float dt = (1.0f + pediatric) / f;
+      for (int tenths = 1; tenths <= 200; tenths++) {
+        float speed = tenths * 0.1f * (pediatric ? 0.5f : 1.0f);
+        SetSimSpeed(speed);
+        DueSteps(dt);
+        float start = SimTime();
+        double simulated = 0;
+        int frames = 20, idle = 0;
+        for (int frame = 0; frame < frames; frame++) {
+          Advance(10);
+          int n = DueSteps(dt);
+          simulated += n * (double)dt;
+          if (n == 0 && 0.01 * speed >= dt) idle++;
+        }
+        double expected = frames * 0.01 * speed;
+        if (fabs(simulated - expected) > dt * 1.01 || idle > 0) {
+          if (++failures <= 5)
+            ADD_FAILURE() << f << "/s, speed " << speed << ": " << simulated << " s simulated for "
+                          << expected << " s, " << idle << " idle frames";
+        }
+        ASSERT_GE(SimTime(), start);
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_GE(SimTime(), DAYS_30);
+}
+
+// A ventilator restarts its cycle from inside a step when CycleReached
+// says its period has run. The restart step belongs to the new cycle, so a
+// cycle lasts its period to within half a step at every sampling frequency
+// (with and without pediatric mode) and every rate, not two steps more.
+TEST_F(Timing, CyclesLastTheirPeriodToWithinHalfAStep) {
+  SetSimSpeed(20);
+  for (int pediatric = 0; pediatric <= 1; pediatric++) {
+    for (int f = 1; f <= 500; f++) {
+      float dt = (1.0f + pediatric) / f;
+      for (float rate : {12.0f, 60.0f, 120.0f}) {
+        float period = 60 / rate;
+        if (period < dt) continue;  // no such cycle at this frequency
+        int steps = 0, cycles = 0;
+        CycleRestart(0);
+        while (cycles < 3) {
+          while (!SimStepDue(dt)) Advance(10);
+          steps++;
+          if (CycleReached(period)) {
+            if (cycles > 0) {
+              ASSERT_NEAR((steps - 1) * dt, period, dt / 2 + 1e-5)
+                  << f << "/s" << (pediatric ? " pediatric" : "") << ", " << rate << "/min";
+            }
+            steps = 1;  // this step is the first of the next cycle
+            cycles++;
+            CycleRestart(0);
+          }
+          CycleUpdate();
+        }
+      }
+    }
+  }
+}
