@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 
 #include "elements.h"
@@ -17,6 +18,7 @@
 #include "panel.h"
 #include "platform.h"
 #include "script.h"
+#include "util.h"
 
 namespace {
 enum StepKind { TO_POINT, BY, BUTTONS, HOLD };
@@ -213,11 +215,25 @@ bool ScriptPanelCheck(const std::vector<std::string> &w) {
   return true;
 }
 
-// print: an element's value by its panel-file name ('_' or blank).
+// print: an element's value by its panel-file name ('_' or blank); a text
+// display that shows a text prints the text, a bar its segments from the
+// bottom up (1 lit, 0 dark).
 namespace {
 bool FindElementValue(const char *name, std::string &value) {
   int e = FindElement(name);
   if (e < 0) return false;
+  const PanelElement &el = ElementTable[e];
+  char kind = el.style >= 0 && el.style < StyleCount ? StyleTable[el.style].kind : 0;
+  if (kind == 'f' && el.value == TEXT_SHOWN) {
+    value.assign(el.text, strnlen(el.text, sizeof el.text));
+    return true;
+  }
+  if (kind == 'p') {
+    value.clear();
+    for (int s = 0; s <= (int)el.to && s < TEXT_LENGTH * 8; s++)
+      value += TestBit((const unsigned char *)el.text, s) ? '1' : '0';
+    return true;
+  }
   char buf[32];
   snprintf(buf, sizeof buf, "%g", GetValue(e));
   value = buf;

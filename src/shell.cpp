@@ -23,6 +23,7 @@
 #include "screendump.h"
 #include "script.h"
 #include "selection.h"
+#include "servo300.h"
 #include "servo900.h"
 #include "simstep.h"
 #include "sprache.h"
@@ -110,6 +111,8 @@ const VentilatorHooks VentilatorTable[] = {
     // ventilators
     {'9', servo900::GetSetting, servo900::ResetRespirator, servo900::UpdateFrame,
      servo900::AfterEvents, servo900::RespiratorStep},  // Servo Ventilator 900C
+    {'3', servo300::GetSetting, servo300::ResetRespirator, servo300::UpdateFrame,
+     servo300::AfterEvents, servo300::RespiratorStep},  // Servo Ventilator 300
 };
 
 void FillHooks() {

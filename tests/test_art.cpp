@@ -1,6 +1,7 @@
 // The generated art: committed files match what the generator makes now,
-// pictures keep to their colour ranges, the 900C panel files carry the
-// model's 43 elements, and every frame and element lies where it may.
+// pictures keep to their colour ranges, the 900C and Servo 300 panel files
+// carry their models' elements, and every frame and element lies where it
+// may.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "basic.h"
 #include "generate.h"
 #include "outfiles.h"
+#include "scripted.h"
 
 namespace fs = std::filesystem;
 
@@ -27,6 +29,7 @@ const fs::path Res = fs::path(PULMO_SOURCE_DIR) / "res";
 const char *const GeneratedFiles[] = {
     "pal/farben1.pal", "pal/farben2.pal", "pcx/hand.pcx", "pcx/spritze.pcx", "pcx/pfeil.pcx",
     "pcx/9.pcx",       "pal/9.pal",       "pel/9e.pel",   "pel/9g.pel",      "txt/9.ftx",
+    "pcx/3.pcx",       "pal/3.pal",       "pel/3e.pel",   "pel/3g.pel",      "txt/3.ftx",
 };
 
 Bytes ReadBytes(const fs::path &p) {
@@ -116,12 +119,18 @@ TEST(Art, CommittedFilesAreWhatTheGeneratorMakes) {
 }
 
 TEST(Art, PicturesKeepToTheirColourRanges) {
-  IndexedPicture panel = ReadPicture("9.pcx");
-  EXPECT_EQ(panel.w, 800);
-  EXPECT_EQ(panel.h, 533);
-  int stray = 0;
-  for (unsigned char c : panel.pixels) stray += c >= 32 && c < 64;
-  EXPECT_EQ(stray, 0) << "pixels in the small pictures' colours 32-63";
+  struct Size {
+    const char *file;
+    int w, h;
+  };
+  for (Size p : {Size{"9.pcx", 800, 533}, Size{"3.pcx", 688, 640}}) {
+    IndexedPicture panel = ReadPicture(p.file);
+    EXPECT_EQ(panel.w, p.w) << p.file;
+    EXPECT_EQ(panel.h, p.h) << p.file;
+    int stray = 0;
+    for (unsigned char c : panel.pixels) stray += c >= 32 && c < 64;
+    EXPECT_EQ(stray, 0) << p.file << ": pixels in the small pictures' colours 32-63";
+  }
   for (const CursorShape &c : CursorShapes) {
     IndexedPicture pic = ReadPicture(c.file);
     EXPECT_EQ(pic.w, c.w) << c.file;
@@ -139,7 +148,8 @@ TEST(Art, PaletteObjectsDeclareTheirRanges) {
     const char *file;
     int first, last;
   };
-  for (Case c : {Case{"farben1.pal", 0, 31}, Case{"farben2.pal", 32, 63}, Case{"9.pal", 64, 255}}) {
+  for (Case c : {Case{"farben1.pal", 0, 31}, Case{"farben2.pal", 32, 63}, Case{"9.pal", 64, 255},
+                 Case{"3.pal", 64, 255}}) {
     Bytes b = ReadBytes(Res / "pal" / c.file);
     ASSERT_GE(b.size(), 2u) << c.file;
     EXPECT_EQ(b[0], c.first) << c.file;
@@ -301,23 +311,169 @@ TEST(Art, Panel900CListsTheModelsElements) {
   }
 }
 
+// The Servo 300 model's contract: 107 elements in its order, the same
+// records in both languages, each element of the kind its number stands
+// for, with the settings' ranges and start values.
+TEST(Art, Panel300ListsTheModelsElements) {
+  std::vector<Record> allE = ReadPanelFile("3e.pel"), allG = ReadPanelFile("3g.pel");
+  std::vector<Record> english = Elements(allE), german = Elements(allG);
+  ASSERT_EQ(english.size(), 107u);
+  ASSERT_EQ(german.size(), 107u);
+  // Kind by element number: 0 the panel, 1-18 keys, 19-38 knobs and lever
+  // switches, 39-85 LEDs, 86-100 text displays, 101-106 bars.
+  auto kind = [](int i) {
+    return i == 0 ? 'A' : i <= 18 ? 'S' : i <= 38 ? 'K' : i <= 85 ? 'L' : i <= 100 ? 'F' : 'P';
+  };
+  for (int i = 0; i < 107; i++) {
+    const Record &e = english[i], &g = german[i];
+    EXPECT_EQ(e.letter, kind(i)) << "element " << i << " " << e.fields.back();
+    std::vector<std::string> a = e.fields, b = g.fields;
+    a.pop_back();
+    b.pop_back();
+    EXPECT_EQ(g.letter, e.letter) << "element " << i;
+    EXPECT_EQ(a, b) << "element " << i << ": German record differs but for the name";
+    EXPECT_NE(e.fields.back(), g.fields.back()) << "element " << i << " has no German name";
+    if (e.letter == 'A') continue;
+    // The style the element's type names exists and is of its kind.
+    char letter = static_cast<char>(e.letter - 'A' + 'a');
+    const Record *style = FindStyle(allE, letter, e.Int(0));
+    ASSERT_NE(style, nullptr) << e.fields.back() << " names a missing '" << letter << "' style";
+    if (e.letter == 'F') {  // F type x y columns lines ...: four characters, eight for messages
+      EXPECT_EQ(e.Int(3), i == 100 ? 8 : 4) << e.fields.back();
+      EXPECT_EQ(e.Int(4), 1) << e.fields.back();
+      EXPECT_NE(style->fields.at(3), "x") << e.fields.back() << ": a glowing display font";
+      int w = e.Int(3) * 10 + 2 * e.Int(5), h = 16 + 2 * e.Int(6);
+      EXPECT_TRUE(e.Int(1) >= 0 && e.Int(2) >= 0 && e.Int(1) + w <= 511 && e.Int(2) + h <= 640)
+          << e.fields.back();
+    }
+    if (e.letter == 'P') {  // P type x y dx dy art: 121 pressure segments, 81 volume segments
+      EXPECT_EQ(e.Int(3), 5) << e.fields.back();
+      EXPECT_EQ((e.Int(4) - 1) / 2, i <= 102 ? 121 : 81) << e.fields.back();
+    }
+    if (e.letter == 'S') {  // the mode labels are printed keys, the alarm keys drawn ones
+      EXPECT_EQ(e.Int(5), i <= 10 ? 0 : 1) << e.fields.back();
+    }
+  }
+  struct Knob {
+    int index;
+    const char *name;
+    double from, to, step, start;
+  };
+  const Knob knobs[] = {
+      {19, "Knob_Patient_type", 0, 2, 0.1, 2},
+      {20, "Knob_Upper_press._limit", 16, 120, 0.5, 40},
+      {21, "Knob_Press.Contr._Level_above_PEEP", 0, 100, 0.5, 15},
+      {22, "Knob_Press.Supp._Level_above_PEEP", 0, 100, 0.5, 0},
+      {23, "Knob_PEEP", 0, 50, 0.1, 0},
+      {24, "Knob_Trig._sensitivity", -17, 2, 0.02, -2},
+      {25, "Knob_Ventilation_mode", 0, 8, 0.1, 0},
+      {26, "Knob_CMV_freq.", 5, 150, 0.2, 12},
+      {27, "Knob_Insp._time", 10, 80, 0.5, 25},
+      {28, "Knob_Pause_time", 0, 30, 0.1, 10},
+      {29, "Knob_Insp._rise_time", 0, 10, 0.1, 5},
+      {30, "Knob_SIMV_freq.", 0.5, 40, 0.1, 5},
+      {31, "Knob_Volume", 0.2, 60, 0.002, 7.5},
+      {32, "Knob_Upper_alarm_limit", 0, 60, 0.1, 15},
+      {33, "Knob_Lower_alarm_limit", 0.3, 40, 0.1, 5},
+      {34, "Knob_O\xFD-concentration", 21, 100, 0.5, 30},
+      {35, "Knob_O\xFD-Breath", 0, 2, 0.1, 1},
+      {36, "Knob_Reset/2_min", 0, 2, 0.1, 1},
+      {37, "Knob_Pause_hold", 0, 2, 0.1, 1},
+      {38, "Knob_Automode", 0, 1, 0.05, 0},
+  };
+  for (const Knob &k : knobs) {  // K type x y angle1 angle2 from mean to step start readout
+    const Record &r = english[k.index];
+    EXPECT_EQ(r.fields.back(), k.name) << "element " << k.index;
+    EXPECT_NE(r.Num(3), 0) << k.name << ": angle 0 would lock the knob";
+    EXPECT_DOUBLE_EQ(r.Num(5), k.from) << k.name;
+    EXPECT_DOUBLE_EQ(r.Num(7), k.to) << k.name;
+    EXPECT_DOUBLE_EQ(r.Num(8), k.step) << k.name;
+    EXPECT_DOUBLE_EQ(r.Num(9), k.start) << k.name;
+  }
+  EXPECT_DOUBLE_EQ(english[31].Num(6), 4711) << "the volume knob turns by relative motion";
+  // Names the model's other elements are known by.
+  const std::map<int, const char *> named = {
+      {1, "Key_Pressure_Reg.,_Volume_Control"}, {4, "Key_Stand_by"},
+      {9, "Key_Pressure_Support/CPAP"},         {11, "Key_Airway_pressure"},
+      {18, "Key_Technical"},                    {39, "LED_Adult"},
+      {47, "LED_Mains"},                        {52, "LED_Vent._off,_Battery_charging"},
+      {57, "LED_Optional"},                     {65, "LED_Neonate_1/10"},
+      {67, "LED_Oxygen_breath_running"},        {85, "LED_Automode_Support"},
+      {86, "Display_Peak_pressure"},            {99, "Display_O\xFD-concentration"},
+      {100, "Display_Alarms_and_Messages"},     {101, "Bar_disp._pressure_insp."},
+      {106, "Bar_disp._volume_0-20_l_(right)"},
+  };
+  for (auto &[i, name] : named) EXPECT_EQ(english[i].fields.back(), name) << "element " << i;
+  EXPECT_EQ(english[0].fields.back(), "Front_Panel");
+  EXPECT_EQ(german[0].fields.back(), "Frontplatte");
+}
+
+// The program reads both panel files into a 1024 x 768 screen with the
+// panel at (23, 19), and every element is reachable by its name.
+TEST(Art, Servo300StartsAt1024x768InBothLanguages) {
+  for (const char *lang : {"e", "g"}) {
+    std::string dump = std::string("s300") + lang + ".pcx";
+    const char *names = lang[0] == 'e' ? "Knob_Volume Knob_Ventilation_mode LED_Mains Knob_PEEP"
+                                       : "Knopf_Volumen Knopf_Beatmungsform LED_Netz Knopf_PEEP";
+    ScriptResult r = RunScript(std::string("start300") + lang,
+                               std::string("start 3 ") + lang + "\nwait 1\ndump-screen " + dump +
+                                   "\nprint " + names + "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "the panel file reads without a note";
+    EXPECT_EQ(r.out.substr(0, r.out.find(' ')), lang[0] == 'e' ? "Knob_Volume" : "Knopf_Volumen");
+    IndexedPicture screen, panel;
+    unsigned char pal[256][3];
+    ASSERT_TRUE(DecodePcx(ReadBytes(dump), screen, pal)) << lang;
+    EXPECT_EQ(screen.w, 1024);
+    EXPECT_EQ(screen.h, 768);
+    panel = ReadPicture("3.pcx");
+    // The housing's corners and the edge of the field are the picture's own
+    // pixels, 23 columns right and 19 rows down.
+    for (auto [x, y] : {std::pair{0, 0}, {510, 0}, {0, 639}, {510, 639}, {4, 300}, {506, 300}})
+      EXPECT_EQ(screen.pixels[(19 + y) * 1024 + 23 + x], panel.pixels[y * 688 + x])
+          << lang << " panel pixel " << x << "," << y;
+  }
+  // Changing the ventilator switches the mode to 800 x 600 and back.
+  ScriptResult r = RunScript("switch300", "start 3 e\nwait 0.5\nstart 9 e\nwait 0.5\n"
+                                          "dump-screen to9.pcx\nstart 3 g\nwait 0.5\n"
+                                          "dump-screen to3.pcx\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  IndexedPicture nine, three;
+  unsigned char pal[256][3];
+  ASSERT_TRUE(DecodePcx(ReadBytes("to9.pcx"), nine, pal));
+  ASSERT_TRUE(DecodePcx(ReadBytes("to3.pcx"), three, pal));
+  EXPECT_EQ(nine.w * 10000 + nine.h, 800 * 10000 + 600);
+  EXPECT_EQ(three.w * 10000 + three.h, 1024 * 10000 + 768);
+}
+
 TEST(Art, FramesAndElementsLieInsideThePicture) {
-  for (const char *file : {"9e.pel", "9g.pel"}) {
+  // Ventilator '9': the panel on top of an 800 x 533 picture, its frames
+  // below; '3': the panel at the left of a 688 x 640 picture, its frames
+  // to the right.
+  struct Picture {
+    const char *file;
+    int panelW, panelH, w, h;
+  };
+  for (Picture p : {Picture{"9e.pel", 800, 324, 800, 533}, Picture{"9g.pel", 800, 324, 800, 533},
+                    Picture{"3e.pel", 511, 640, 688, 640}, Picture{"3g.pel", 511, 640, 688, 640}}) {
+    const char *file = p.file;
     std::vector<Record> all = ReadPanelFile(file);
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all[0].letter, 'a') << "the first style record makes the panel area";
     const int panelW = all[0].Int(2), panelH = all[0].Int(3);
-    EXPECT_EQ(panelW, 800);
-    EXPECT_EQ(panelH, 324);
+    EXPECT_EQ(panelW, p.panelW) << file;
+    EXPECT_EQ(panelH, p.panelH) << file;
     for (size_t i = 1; i < all.size(); i++) {
       const Record &r = all[i];
       if (!std::strchr("adklrs", r.letter)) continue;
       int x = r.Int(0), y = r.Int(1), dx = r.Int(2), dy = r.Int(3), mx = r.Int(4),
           my = r.Int(5), zx = r.Int(6), zy = r.Int(7);
-      std::string what = std::string(1, r.letter) + " " + r.fields[0] + " " + r.fields[1];
-      EXPECT_GE(y, panelH) << what << ": frames are cut below the panel";
-      EXPECT_LE(x + zx * (dx + 1) - 1, 800) << what;
-      EXPECT_LE(y + zy * (dy + 1) - 1, 533) << what;
+      std::string what = std::string(file) + ": " + std::string(1, r.letter) + " " +
+                         r.fields[0] + " " + r.fields[1];
+      if (dx == 1 && dy == 1 && zx == 1 && zy == 1) continue;  // keys drawn on the panel
+      EXPECT_TRUE(y >= panelH || x > panelW) << what << ": frames are cut outside the panel";
+      EXPECT_LE(x + zx * (dx + 1) - 1, p.w) << what;
+      EXPECT_LE(y + zy * (dy + 1) - 1, p.h) << what;
       EXPECT_TRUE(mx >= 0 && mx < dx && my >= 0 && my < dy) << what << ": hot spot";
       if (r.letter == 'k') {
         // The pointer stays inside the frame, so drawing the next frame
@@ -326,6 +482,11 @@ TEST(Art, FramesAndElementsLieInsideThePicture) {
         EXPECT_LE(rad + len - 1, mx) << what;
       }
     }
+    struct Area {
+      int x, y, w, h;
+      std::string name;
+    };
+    std::vector<Area> areas;  // of the operable and displaying elements
     for (const Record &e : Elements(all)) {
       const std::string &name = e.fields.back();
       int x = 0, y = 0, w = 0, h = 0;
@@ -336,6 +497,7 @@ TEST(Art, FramesAndElementsLieInsideThePicture) {
       }
       switch (e.letter) {
         case 'A': x = e.Int(0), y = e.Int(1), w = e.Int(2), h = e.Int(3); break;
+        case 'P': x = e.Int(1), y = e.Int(2), w = e.Int(3), h = e.Int(4); break;
         case 'S': x = e.Int(1), y = e.Int(2), w = e.Int(3), h = e.Int(4); break;
         case 'D': x = e.Int(2), y = e.Int(3), w = e.Int(4), h = e.Int(5); break;
         case 'Z':
@@ -347,7 +509,8 @@ TEST(Art, FramesAndElementsLieInsideThePicture) {
           break;
       }
       EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= panelW && y + h <= panelH) << name;
-      if (e.letter == 'S') {  // keys and switches show their frames at the area's size
+      if (e.letter != 'A' && w > 0) areas.push_back({x, y, w, h, name});
+      if (e.letter == 'S' && e.Int(5) > 0) {  // drawn keys show their frames at the area's size
         EXPECT_TRUE(w == style->Int(2) && h == style->Int(3)) << name;
       }
       if (e.letter == 'D') {
@@ -366,6 +529,15 @@ TEST(Art, FramesAndElementsLieInsideThePicture) {
         EXPECT_GE(style->Int(3), 100 + 13) << "the strip holds 0-9 and 0 again";
       }
     }
+    // A click reaches the element under the mouse: no two areas overlap.
+    // (The 900C's LED_CPAP and LED_Manual share three rows.)
+    if (file[0] == '3')
+      for (size_t i = 0; i < areas.size(); i++)
+        for (size_t j = i + 1; j < areas.size(); j++) {
+          const Area &u = areas[i], &v = areas[j];
+          bool overlap = u.x < v.x + v.w && v.x < u.x + u.w && u.y < v.y + v.h && v.y < u.y + u.h;
+          EXPECT_FALSE(overlap) << file << ": " << u.name << " and " << v.name << " overlap";
+        }
   }
 }
 
@@ -394,22 +566,24 @@ TEST(Art, NeedlesEmergeFromTheirPlates) {
 }
 
 TEST(Art, LitFramesAreBrighter) {
-  IndexedPicture pic;
-  unsigned char pal[256][3];
-  ASSERT_TRUE(DecodePcx(ReadBytes(Res / "pcx" / "9.pcx"), pic, pal));
-  int styles = 0;
-  for (const Record &r : ReadPanelFile("9e.pel")) {
-    if (r.letter != 'l') continue;
-    styles++;
-    int x = r.Int(0), y = r.Int(1), dx = r.Int(2), dy = r.Int(3);
-    double sum[2] = {0, 0};
-    for (int f = 0; f < 2; f++)
-      for (int j = 0; j < dy; j++)
-        for (int i = 0; i < dx; i++) {
-          const unsigned char *c = pal[pic.pixels[(y + j) * pic.w + x + f * (dx + 1) + i]];
-          sum[f] += c[0] + c[1] + c[2];
-        }
-    EXPECT_GT(sum[1], sum[0] * 1.5) << "LED style at " << x << "," << y;
+  for (const char *ventilator : {"9", "3"}) {
+    IndexedPicture pic;
+    unsigned char pal[256][3];
+    ASSERT_TRUE(DecodePcx(ReadBytes(Res / "pcx" / (std::string(ventilator) + ".pcx")), pic, pal));
+    int styles = 0;
+    for (const Record &r : ReadPanelFile((std::string(ventilator) + "e.pel").c_str())) {
+      if (r.letter != 'l') continue;
+      styles++;
+      int x = r.Int(0), y = r.Int(1), dx = r.Int(2), dy = r.Int(3);
+      double sum[2] = {0, 0};
+      for (int f = 0; f < 2; f++)
+        for (int j = 0; j < dy; j++)
+          for (int i = 0; i < dx; i++) {
+            const unsigned char *c = pal[pic.pixels[(y + j) * pic.w + x + f * (dx + 1) + i]];
+            sum[f] += c[0] + c[1] + c[2];
+          }
+      EXPECT_GT(sum[1], sum[0] * 1.5) << ventilator << ": LED style at " << x << "," << y;
+    }
+    EXPECT_GE(styles, 1);
   }
-  EXPECT_GE(styles, 1);
 }

@@ -83,23 +83,6 @@ const LedLook RED_LED = {Rgb8(255, 52, 36), Rgb8(92, 20, 18), 3.3, 5.6};
 const LedLook GREEN_LED = {Rgb8(60, 240, 70), Rgb8(24, 70, 28), 3.3, 5.6};
 const LedLook YELLOW_LED = {Rgb8(255, 206, 40), Rgb8(96, 78, 20), 3.3, 5.6};
 
-// Scale marks every tick from from to to, labelled every label.
-std::vector<ScaleMark> LinearMarks(double from, double to, double tick, double label,
-                                   std::deque<std::string> &texts) {
-  std::vector<ScaleMark> marks;
-  for (double v = from; v <= to + tick / 2; v += tick) {
-    double r = std::fmod(std::fabs(v - from), label);
-    bool major = r < tick / 2 || label - r < tick / 2;
-    const char *text = nullptr;
-    if (major) {
-      texts.push_back(Format("%g", std::round(v * 100) / 100));
-      text = texts.back().c_str();
-    }
-    marks.push_back({v, text});
-  }
-  return marks;
-}
-
 // ---- the elements ------------------------------------------------------------------
 
 struct Names {

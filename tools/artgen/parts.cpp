@@ -64,12 +64,25 @@ Rgba KnobPixel(const KnobLook &k, double dx, double dy, double rot) {
   return Lit(k.cap, Light(nx, ny, nz, 0.55, 0.55, 0.35));
 }
 
-cairo_surface_t *RenderKnob(const KnobLook &k, double rot) {
+cairo_surface_t *RenderKnob(const KnobLook &k, double rot, int faceTicks) {
   int size = 2 * k.radius + 1;
   cairo_surface_t *f = NewSurface(size, size);
   double c = k.radius + 0.5;
-  ShadeOver(f, 0, 0, size, size, 5,
-            [&](double x, double y) { return KnobPixel(k, x - c, c - y, rot); });
+  double top = k.radius + 0.45 - k.skirt;
+  ShadeOver(f, 0, 0, size, size, 5, [&](double x, double y) {
+    Rgba p = KnobPixel(k, x - c, c - y, rot);
+    if (faceTicks > 0) {
+      // White graduation marks on an annulus of the face, turning with it.
+      double dx = x - c, dy = c - y, r = std::hypot(dx, dy);
+      double psi = faceTicks * (std::atan2(dy, dx) - rot) / (2 * PI);
+      double frac = psi - std::floor(psi);
+      bool major = static_cast<int>(std::floor(psi)) % 5 == 0;
+      double inner = major ? top * 0.45 : top * 0.65;
+      if (r > inner && r < top - 1.6 && (frac < 0.16 || frac > 0.84))
+        p = Mix(p, Rgb8(236, 236, 230), 0.9);
+    }
+    return p;
+  });
   return f;
 }
 
@@ -112,21 +125,26 @@ void CompositeAt(Sheet &s, cairo_surface_t *src, double x, double y) {
 
 // ---- knobs ----------------------------------------------------------------
 
-KnobStyle AddKnobStyle(Sheet &s, const KnobLook &look, const char *comment) {
+KnobStyle AddKnobStyle(Sheet &s, const KnobLook &look, const char *comment, int columns,
+                       int faceTicks) {
   KnobStyle k;
   k.look = look;
   k.size = 2 * look.radius + 1;
-  FrameBlock b = PlaceFrames(s, k.size, k.size, look.frames, 1);
+  k.faceTicks = faceTicks;
+  int zx = columns > 0 && columns < look.frames ? columns : look.frames;
+  int zy = (look.frames + zx - 1) / zx;
+  FrameBlock b = PlaceFrames(s, k.size, k.size, zx, zy);
   k.x = b.x;
   k.y = b.y;
   for (int f = 0; f < look.frames; f++) {
-    cairo_surface_t *frame = RenderKnob(look, KnobRotation(look, f));
-    PutFrame(s, k.x + f * (k.size + 1), k.y, frame, Rgb8(24, 24, 26));
+    cairo_surface_t *frame = RenderKnob(look, KnobRotation(look, f), faceTicks);
+    PutFrame(s, k.x + f % zx * (k.size + 1), k.y + f / zx * (k.size + 1), frame,
+             Rgb8(24, 24, 26));
     cairo_surface_destroy(frame);
   }
   char buf[160];
-  std::snprintf(buf, sizeof buf, "k %i %i %i %i %i %i %i 1 %i %i %i 0 %i 0  // %s", k.x, k.y,
-                k.size, k.size, look.radius, look.radius, look.frames, look.pointerColour,
+  std::snprintf(buf, sizeof buf, "k %i %i %i %i %i %i %i %i %i %i %i 0 %i 0  // %s", k.x, k.y,
+                k.size, k.size, look.radius, look.radius, zx, zy, look.pointerColour,
                 look.pointerRadius, look.pointerLength, look.ridges, comment);
   k.type = AddStyle(s, buf);
   return k;
@@ -148,7 +166,7 @@ void PlaceKnob(Sheet &s, const KnobStyle &k, int cx, int cy, int frame, bool poi
               double d = std::hypot(x - cx - 0.5, y - cy - 0.5);
               return Rgba{0.094, 0.094, 0.10, std::clamp(l.radius + 1.6 - d, 0.0, 1.0)};
             });
-  cairo_surface_t *f = RenderKnob(l, KnobRotation(l, frame));
+  cairo_surface_t *f = RenderKnob(l, KnobRotation(l, frame), k.faceTicks);
   CompositeAt(s, f, cx - l.radius, cy - l.radius);
   cairo_surface_destroy(f);
   if (!pointer || l.pointerColour == 0) return;
@@ -200,6 +218,22 @@ void DrawScale(Sheet &s, double cx, double cy, double angle1, double angle2, dou
     PixelTextCentred(s.image, look.font, cx + r * std::cos(th), cy - r * std::sin(th), m.label,
                      look.ink);
   }
+}
+
+std::vector<ScaleMark> LinearMarks(double from, double to, double tick, double label,
+                                   std::deque<std::string> &texts) {
+  std::vector<ScaleMark> marks;
+  for (double v = from; v <= to + tick / 2; v += tick) {
+    double r = std::fmod(std::fabs(v - from), label);
+    bool major = r < tick / 2 || label - r < tick / 2;
+    const char *text = nullptr;
+    if (major) {
+      texts.push_back(Format("%g", std::round(v * 100) / 100));
+      text = texts.back().c_str();
+    }
+    marks.push_back({v, text});
+  }
+  return marks;
 }
 
 // ---- LEDs -------------------------------------------------------------------
@@ -433,4 +467,88 @@ void DrawEngravedRect(Sheet &s, double x, double y, double w, double h, double r
   SetSource(cr, {0.12, 0.12, 0.14, 0.5});
   cairo_stroke(cr);
   cairo_destroy(cr);
+}
+
+// ---- lever switches ------------------------------------------------------------
+
+namespace {
+// A round chrome plate with a nut and a bat lever, seen from the front:
+// dir -1 the lever to the left, 1 to the right, 0 pointing at the viewer.
+cairo_surface_t *RenderLever(int w, int h, int dir) {
+  cairo_surface_t *f = NewSurface(w, h);
+  // The plate covers the whole frame, so a frame wipes out the lever of
+  // the one before it.
+  cairo_t *cr = cairo_create(f);
+  RoundedRect(cr, 0, 0, w, h, 3);
+  cairo_pattern_t *g = cairo_pattern_create_linear(0, 0, 0, h);
+  cairo_pattern_add_color_stop_rgb(g, 0, 0.84, 0.84, 0.86);
+  cairo_pattern_add_color_stop_rgb(g, 1, 0.58, 0.58, 0.61);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+  RoundedRect(cr, 0.5, 0.5, w - 1, h - 1, 2.6);
+  SetSource(cr, Rgb8(70, 70, 76));
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  double cx = w / 2.0, cy = h / 2.0, len = w / 2.0 - 1.5;
+  // The lever's shadow, down and right of it.
+  if (dir != 0)
+    ShadeOver(f, 0, 0, w, h, 4, [&](double x, double y) {
+      double along = (x - cx - 1.0) * dir, d = std::fabs(y - cy - 2.2);
+      return Rgba{0, 0, 0, along > 0 && along < len && d < 2.0 ? 0.35 : 0};
+    });
+  ShadeOver(f, 0, 0, w, h, 5, [&](double x, double y) {
+    double dx = x - cx, dy = cy - y;
+    if (dir != 0) {
+      double along = dx * dir, tip = len - 2.6;
+      double halfH = 1.9 - 0.5 * std::clamp(along / tip, 0.0, 1.0);
+      double ball = std::hypot(along - tip, dy);
+      if (ball < 2.7) {
+        double nx = (along - tip) / 2.7 * dir, ny = dy / 2.7;
+        double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
+        return Lit(Rgb8(176, 178, 184), Light(nx, ny, nz, 0.3, 0.8, 1.2));
+      }
+      if (along > 0 && along < tip && std::fabs(dy) < halfH) {
+        double ny = dy / halfH, nz = std::sqrt(std::max(0.0, 1 - ny * ny));
+        return Lit(Rgb8(160, 162, 168), Light(0.25 * dir, ny, nz, 0.3, 0.8, 1.2));
+      }
+    } else if (std::hypot(dx, dy) < 3.0) {  // the bat's end, seen head on
+      double nx = dx / 3.0, ny = dy / 3.0, nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
+      return Lit(Rgb8(186, 188, 194), Light(nx, ny, nz, 0.35, 0.8, 1.4));
+    }
+    double r = std::hypot(dx, dy);
+    if (r < 5.2) {  // the nut
+      double u = r / 5.2;
+      double nx = dx / 5.2 * 0.9, ny = dy / 5.2 * 0.9, nz = std::sqrt(std::max(0.05, 1 - u * u));
+      Rgba c = Lit(Rgb8(120, 122, 128), Light(nx, ny, nz, 0.35, 0.8, 0.8));
+      return r > 4.5 ? Scale(c, 0.6) : c;
+    }
+    return Rgba{0, 0, 0, 0};
+  });
+  return f;
+}
+}  // namespace
+
+LeverStyle AddLeverStyle(Sheet &s, int w, int h, const char *comment) {
+  LeverStyle l;
+  l.w = w;
+  l.h = h;
+  FrameBlock b = PlaceFrames(s, w, h, 3, 1);
+  l.x = b.x;
+  l.y = b.y;
+  for (int f = 0; f < 3; f++) {
+    cairo_surface_t *frame = RenderLever(w, h, 1 - f);
+    PutFrame(s, l.x + f * (w + 1), l.y, frame, Rgb8(200, 200, 196));
+    cairo_surface_destroy(frame);
+  }
+  l.type = AddStyle(s, Format("k %i %i %i %i %i %i 3 1 0 0 0 0 1 0  // %s", l.x, l.y, w, h,
+                              w / 2, h / 2, comment));
+  return l;
+}
+
+void PlaceLever(Sheet &s, const LeverStyle &l, int cx, int cy, int frame) {
+  cairo_surface_t *f = RenderLever(l.w, l.h, 1 - frame);
+  CompositeAt(s, f, cx - l.w / 2, cy - l.h / 2);
+  cairo_surface_destroy(f);
 }

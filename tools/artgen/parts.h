@@ -4,6 +4,7 @@
 // way the program will show it at its start value.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,13 @@ struct KnobStyle {
   int type = 0;      // 'k' type number
   int x = 0, y = 0;  // first frame in the sheet
   int size = 0;      // frame width and height
+  int faceTicks = 0; // graduation marks on the cap's face, turning with it
 };
-KnobStyle AddKnobStyle(Sheet &s, const KnobLook &look, const char *comment);
+// Frames in rows of columns (0: one row); faceTicks marks around the face,
+// one per knurl ridge or a divisor of them, so that the graduation seems
+// to turn on smoothly from frame to frame (a free-turning knob's scale).
+KnobStyle AddKnobStyle(Sheet &s, const KnobLook &look, const char *comment, int columns = 0,
+                       int faceTicks = 0);
 // The frame the program shows for a pointer angle (degrees).
 int KnobFrameForAngle(const KnobStyle &k, double angle);
 // Draws the knob's shadow and frame at centre (cx, cy); with pointer, the
@@ -48,6 +54,10 @@ struct ScaleLook {
   int font;                                 // PIXFONT_...
   Rgba ink;
 };
+// Scale marks every tick from from to to, numbered every label; the
+// numbers' texts are kept in texts (a deque never moves them).
+std::vector<ScaleMark> LinearMarks(double from, double to, double tick, double label,
+                                   std::deque<std::string> &texts);
 // Ticks and numbers around a knob or dial centred at (cx, cy).
 void DrawScale(Sheet &s, double cx, double cy, double angle1, double angle2, double from,
                double mean, double to, const std::vector<ScaleMark> &marks,
@@ -79,6 +89,17 @@ KeyStyle AddKeyStyle(Sheet &s, const KeyLook &look, const char *comment);
 // Toggle switch with its lever down (frame 0) and up (frame 1).
 KeyStyle AddSwitchStyle(Sheet &s, int w, int h, const char *comment);
 void PlaceKey(Sheet &s, const KeyStyle &k, int x, int y, int frame);
+
+// A lever switch that the program turns like a knob ('k' style, no
+// pointer): three frames, the lever to the right (frame 0), pointing at the
+// viewer (1) and to the left (2). With angle1 60 and angle2 300 a knob
+// element shows frame 2 for its lowest value, 1 for the middle, 0 for the
+// highest, changing frame half-way between them.
+struct LeverStyle {
+  int type = 0, x = 0, y = 0, w = 0, h = 0;
+};
+LeverStyle AddLeverStyle(Sheet &s, int w, int h, const char *comment);
+void PlaceLever(Sheet &s, const LeverStyle &l, int cx, int cy, int frame);
 
 // ---- panel fields ------------------------------------------------------------
 // A rounded field with a subtle vertical gradient and an engraved outline.

@@ -19,6 +19,12 @@ void InitSheet(Sheet &s, int width, int height, int panelW, int panelH) {
   s.shelfY = panelH + 1;
 }
 
+void InitSheetBeside(Sheet &s, int width, int height, int panelW, int panelH) {
+  InitSheet(s, width, height, panelW, panelH);
+  s.shelfLeft = s.shelfX = panelW + 1;
+  s.shelfY = 0;
+}
+
 void FreeSheet(Sheet &s) {
   if (s.image) cairo_surface_destroy(s.image);
   s.image = nullptr;
@@ -28,12 +34,12 @@ FrameBlock PlaceFrames(Sheet &s, int dx, int dy, int zx, int zy) {
   int w = zx * (dx + 1), h = zy * (dy + 1);
   if (s.shelfX + w > s.width + 1) {  // start a new shelf
     s.shelfY += s.shelfH;
-    s.shelfX = 0;
+    s.shelfX = s.shelfLeft;
     s.shelfH = 0;
   }
   FrameBlock b{s.shelfX, s.shelfY};
   if (b.y + h > s.height + 1 && s.failure.empty())
-    s.failure = "the sprite frames do not fit below the panel";
+    s.failure = "the sprite frames do not fit in the picture";
   s.shelfX += w;
   if (h > s.shelfH) s.shelfH = h;
   return b;

@@ -1,6 +1,6 @@
-// A ventilator picture under construction: the panel on top, the sprite
-// frames packed below it, and the records that describe both — the panel
-// file's style and element records and the front texts. Whatever draws a
+// A ventilator picture under construction: the panel, the sprite frames
+// packed below it (or beside it), and the records that describe both —
+// the panel file's style and element records and the front texts. Whatever draws a
 // frame also writes the record that cuts it, so the two cannot disagree.
 #pragma once
 
@@ -35,6 +35,7 @@ struct Sheet {
   cairo_surface_t *image = nullptr;  // colour picture, opaque
   std::vector<int> forced;      // palette index forced per pixel, -1 none
   int shelfX = 0, shelfY = 0, shelfH = 0;  // frame packing below the panel
+  int shelfLeft = 0;            // where a new shelf starts (right of a side panel)
   int letterCount[26] = {};     // style records so far per letter
   std::vector<StyleRecord> styles;
   std::vector<ElementRecord> elements;
@@ -44,6 +45,9 @@ struct Sheet {
 };
 
 void InitSheet(Sheet &s, int width, int height, int panelW, int panelH);
+// The same for a picture whose frames are packed to the right of the panel,
+// which fills the picture's height.
+void InitSheetBeside(Sheet &s, int width, int height, int panelW, int panelH);
 void FreeSheet(Sheet &s);
 
 // Where a block of zx x zy frames of dx x dy pixels goes (one pixel between
