@@ -329,9 +329,20 @@ void PlatformPushKey(int key) { V.keys.push_back(key); }
 
 // ------------------------------------------------------------ print names
 namespace {
+// Resident memory of the process, kB: the soak watches it stay flat.
+double ResidentKB() {
+  long pages = 0, resident = 0;
+  FILE *f = fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  fclose(f);
+  return (double)resident * (double)sysconf(_SC_PAGESIZE) / 1024.0;
+}
+
 const InspectValue PlatformValues[] = {
     {"ScreenW", [] { return (double)ScreenW; }, nullptr},
     {"ScreenH", [] { return (double)ScreenH; }, nullptr},
+    {"ResidentKB", ResidentKB, nullptr},
 };
 INSPECT_TABLE(PlatformValues);
 }  // namespace
