@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "picture.h"
 #include "resources.h"
 
 namespace {
@@ -196,6 +197,11 @@ std::vector<Source> ListTree(const std::string &resDir) {
 
 // Bitmap object contents: depth 8, width, height, then the pixel rows.
 Bytes PictureContents(const Source &s) {
+  // The library's loader trusts the header; the picture is checked first.
+  Bytes file = ReadFileOrFail(s.path, "picture");
+  char why[120];
+  if (!CheckPcx(file.data(), file.size(), why, sizeof why))
+    Fail("%s: not a usable picture: %s", s.orig.c_str(), why);
   PALETTE pal;  // pictures take their colours from the palette objects
   BITMAP *bmp = load_pcx(s.path.c_str(), pal);
   if (!bmp) Fail("%s: not a readable 8-bit PCX picture", s.orig.c_str());
