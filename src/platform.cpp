@@ -27,6 +27,10 @@ struct Virtual {
 } V;
 
 bool DeviceInput() { return !Platform.headless && !Platform.scriptInput; }
+
+// A mouse never leaves the screen; a script's far-off point is kept on it,
+// as the device's driver keeps the real one.
+int OnScreen(int v, int size) { return size <= 0 ? v : v < 0 ? 0 : v >= size ? size - 1 : v; }
 }  // namespace
 
 bool PlatformIsHeadless() { return Platform.headless; }
@@ -114,8 +118,6 @@ void PlatformPoll() {
 int PlatformMouseX() { return DeviceInput() ? mouse_x : V.mouseX; }
 int PlatformMouseY() { return DeviceInput() ? mouse_y : V.mouseY; }
 int PlatformMouseB() { return DeviceInput() ? mouse_b : V.mouseB; }
-
-int OnScreen(int v, int size);
 
 void PlatformPositionMouse(int x, int y) {
   x = OnScreen(x, ScreenW);
@@ -314,10 +316,6 @@ void PlatformFatalMessage(const char *text) {
   fflush(stderr);
   if (!Platform.headless && V.started && getenv("DISPLAY")) allegro_message("%s", text);
 }
-
-// A mouse never leaves the screen; a script's far-off point is kept on it,
-// as the device's driver keeps the real one.
-int OnScreen(int v, int size) { return size <= 0 ? v : v < 0 ? 0 : v >= size ? size - 1 : v; }
 
 void PlatformSetVirtualMouse(int x, int y, int buttons) {
   V.mouseX = OnScreen(x, ScreenW);

@@ -382,9 +382,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"KnobStepInfinite", Header + "k 0 330 31 31 15 15 8 1 90 3 8 0 12 0\nK 1 100 100 225 -45 0 5 10 1e999 0 0 K\n",
                 "field step: not a finite number: \"1e999\""},
         Refusal{"KnobStepZero", Header + "k 0 330 31 31 15 15 8 1 90 3 8 0 12 0\nK 1 100 100 225 -45 0 5 10 0 0 0 K\n",
-                "field step: 0 outside above 0"},
+                "field step: 0 must be above 0"},
         Refusal{"KnobStepNegative", Header + "k 0 330 31 31 15 15 8 1 90 3 8 0 12 0\nK 1 100 100 225 -45 0 5 10 -1 0 0 K\n",
-                "field step: -1 outside above 0"},
+                "field step: -1 must be above 0"},
+        Refusal{"KnobFromAboveTo", Header + "k 0 330 31 31 15 15 8 1 90 3 8 0 12 0\nK 1 100 100 225 -45 10 5 0 1 0 0 K\n",
+                "line 7: knob from 10 above its to 0"},
         Refusal{"LedFromNaN", Header + "l 260 364 9 9 4 4 2 1\nL 1 10 10 nan 1 1 0 0 x\n", "field from: not a number"},
         // Things read without a word before: types without a style, names
         // given twice, and the tail of an overlong line as a record.
