@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "gui.h"
+#include "hypertext.h"
 #include "kurven.h"
 #include "lung.h"
 #include "mouse.h"
@@ -125,7 +126,7 @@ void RespiratorMenu() {
   MenuResult(PopupMenu(labels, "  x dhn ", "t-j-jjjj", states));
 }
 
-void ScreenDump() { SaveScreenDump(); }
+void ScreenDump() { ScreenDumpCommand(); }
 void ResetRun() { Reset(2); }
 void DemoRun() { Reset(3); }
 void MouseRecord() { Reset(1); }
@@ -168,31 +169,39 @@ void Pediatric() {
 
 void ChangeRespirator() { SwitchRespirator(1); }
 
-// Teaching text: opens the page whose anchor is the text. The viewer is not
-// built yet; until it is, a page command does nothing.
-void OpenPage(const char *) {}
+// Teaching text: scrolling by lines and by four fifths of the window,
+// turning pages, the start and the end of the text (clamped by the viewer).
+int WindowStep() { return 4 * TextWindowLines / 5; }
+void LineDown() { ShowText(TextTop + 1, false); }
+void LineUp() { ShowText(TextTop - 1, false); }
+void WindowDown() { ShowText(TextTop + WindowStep(), false); }
+void WindowUp() { ShowText(TextTop - WindowStep(), false); }
+void PageUp() { TurnPage(-1); }
+void PageDown() { TurnPage(+1); }
+void StartOfText() { ShowText(0, false); }
+void EndOfText() { ShowText(70000, false); }
 
 struct CommandRow {
   int command;
-  void (*action)();  // null: a teaching-text command of the viewer
+  void (*action)();
 };
 const CommandRow CommandTable[] = {
-    {CMD_LINE_DOWN, nullptr},                  // 31 Line Down
-    {CMD_LINE_UP, nullptr},                    // 32 Line Upwards
-    {CMD_WINDOW_DOWN, nullptr},                // 33 Page Downwards
-    {CMD_WINDOW_UP, nullptr},                  // 34 Page Up (by window)
+    {CMD_LINE_DOWN, LineDown},                 // 31 Line Down
+    {CMD_LINE_UP, LineUp},                     // 32 Line Upwards
+    {CMD_WINDOW_DOWN, WindowDown},             // 33 Page Downwards
+    {CMD_WINDOW_UP, WindowUp},                 // 34 Page Up (by window)
     {CMD_CURVE_MENU, CurveMenu},               // 35 Curve Window
     {CMD_RESPIRATOR_MENU, RespiratorMenu},     // 38 Front Panel
-    {CMD_BACKWARD, nullptr},                   // 44 Backward (history)
-    {CMD_FORWARD, nullptr},                    // 45 Forward (history)
+    {CMD_BACKWARD, TextBackward},              // 44 Backward (history)
+    {CMD_FORWARD, TextForward},                // 45 Forward (history)
     {CMD_END, Quit},                           // 46 End
     {CMD_SCREEN_DUMP, ScreenDump},             // 47 Screen Dump
     {CMD_RESET, ResetRun},                     // 48 Reset
     {CMD_BRIGHTNESS, NextBrightness},          // 49 Brightness
-    {CMD_PAGE_UP, nullptr},                    // 51 Page Up
-    {CMD_PAGE_DOWN, nullptr},                  // 52 Page Down
-    {CMD_START_OF_TEXT, nullptr},              // 53 Start of Text
-    {CMD_END_OF_TEXT, nullptr},                // 54 End of Text
+    {CMD_PAGE_UP, PageUp},                     // 51 Page Up
+    {CMD_PAGE_DOWN, PageDown},                 // 52 Page Down
+    {CMD_START_OF_TEXT, StartOfText},          // 53 Start of Text
+    {CMD_END_OF_TEXT, EndOfText},              // 54 End of Text
     {CMD_SCHEME, Scheme},                      // 55 Scheme
     {CMD_CURVE_REFRESH, RefreshCurves},        // 56 Curve Refresh
     {CMD_BREATH, Breath},                      // 57 Breath
@@ -297,9 +306,6 @@ void Digit(int digit) {
   if (K.number <= (MAX_PAGE_NUMBER - digit) / 10) K.number = K.number * 10 + digit;
 }
 
-// Teaching text: shows page n. Until the viewer is built, nothing.
-void GoToPage(int) {}
-
 void PageNumberKey() {
   if (!K.numberEntry) {
     K.numberEntry = true;
@@ -314,10 +320,10 @@ void PageNumberKey() {
 void RunCommand(int c) {
   for (const CommandRow &row : CommandTable)
     if (row.command == c) {
-      if (row.action) row.action();
+      row.action();
       return;
     }
-  OpenPage(LanguageLine(c));
+  OpenTextPage(LanguageLine(c));
 }
 
 void HandleKey(int k) {
@@ -339,7 +345,7 @@ void RunNamedCommand(const char *name) {
       RunCommand(c);
       return;
     }
-  OpenPage(name);
+  OpenTextPage(name);
 }
 
 void ResetCommands() {

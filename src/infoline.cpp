@@ -3,6 +3,7 @@
 // and links) say what they do or hold; panel elements show their setting
 // in physical units by the readout kind their panel file gives them.
 #include "infoline.h"
+#include "inspect.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "shell.h"
 #include "sprache.h"
 #include "textout.h"
+#include "timing.h"
 
 int (*InfoTextPage)() = nullptr;
 const char *(*InfoPeekBack)() = nullptr;
@@ -138,7 +140,22 @@ void ElementText(int e, char *text, size_t size) {
 }
 
 int InfoWidth() { return InfoLine ? InfoLine->w : 0; }
+
+constexpr float MESSAGE_SECONDS = 4;  // long enough to read a file name
+char MessageText[INFO_TEXT];
+float MessageUntil = -1;  // ProgramSeconds() at which the message ends
 }  // namespace
+
+void ShowInfoMessage(int line, const char *text) {
+  // The language line is the format: checked to hold one %s and nothing else.
+  const char *format = LanguageLine(line);
+  const char *s = strstr(format, "%s");
+  if (!s || strchr(format, '%') != s || strchr(s + 2, '%'))
+    snprintf(MessageText, sizeof MessageText, "%s", text);
+  else
+    snprintf(MessageText, sizeof MessageText, "%.*s%s%s", (int)(s - format), format, text, s + 2);
+  MessageUntil = ProgramSeconds() + MESSAGE_SECONDS;
+}
 
 void InfoTextOf(int e, char *text, size_t size) {
   if (!size) return;
@@ -161,7 +178,8 @@ void InfoTextOf(int e, char *text, size_t size) {
 
 void UpdateInfoLine() {
   char text[INFO_TEXT];
-  InfoTextOf(HoverElement, text, sizeof text);
+  if (MessageUntil >= 0 && ProgramSeconds() < MessageUntil) snprintf(text, sizeof text, "%s", MessageText);
+  else InfoTextOf(HoverElement, text, sizeof text);
   if (LastInfoValid && !strcmp(text, LastInfoText)) return;
   DrawInfoText(INFO_STYLE, "%s", text);
   snprintf(LastInfoText, sizeof LastInfoText, "%s", text);
@@ -196,3 +214,11 @@ void DrawInfoText(int style, const char *format, ...) {
 }
 
 void ForgetInfoText() { LastInfoValid = false; }
+
+// ------------------------------------------------------------ print names
+namespace {
+const InspectValue InfoLineValues[] = {
+    {"InfoText", nullptr, [] { return (const char *)(LastInfoValid ? LastInfoText : ""); }},
+};
+INSPECT_TABLE(InfoLineValues);
+}  // namespace

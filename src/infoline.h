@@ -10,6 +10,8 @@
 // Language lines of the texts the info line brings of its own.
 constexpr int LINE_IDLE_TEXT = 249;      // shown when the mouse is over no element
 constexpr int LINE_RESUSCITATION_2 = 250; // the second resuscitation pattern
+constexpr int LINE_FILE_WRITTEN = 278;    // "%s written": a dump was saved
+constexpr int LINE_FILE_NOT_WRITTEN = 279; // "could not write %s"
 
 // What the teaching-text viewer tells the info line; a null slot shows
 // page 0 and empty titles.
@@ -24,6 +26,10 @@ void UpdateInfoLine();
 // Prints into InfoLine, centred, with the glyph bitmaps of a panel font
 // style; blanks fill the rest of the strip so the previous text vanishes.
 void DrawInfoText(int style, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// Shows a language line (a format with one %s, filled with text) on the
+// info line for a few seconds of real time instead of the element's text:
+// the answer to a command that has nothing else to show.
+void ShowInfoMessage(int line, const char *text);
 // Forgets the text drawn last, so that the next UpdateInfoLine draws (after
 // the screen was painted afresh).
 void ForgetInfoText();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "infoline.h"
 #include "lung.h"
 #include "mouse.h"
 #include "palette.h"
@@ -108,7 +109,6 @@ const CurvePreset CurvePresets[CURVE_PRESETS] = {
 };
 static_assert(sizeof CurvePresets / sizeof CurvePresets[0] == CURVE_PRESETS);
 
-int PlotDumpNumber = 1;  // number of the next "plot%04i.dat"
 
 // The internal errors carry the line numbers this module has always
 // reported, so that a trainer's bug report stays comparable.
@@ -443,7 +443,6 @@ void InitCurves() {
   c.Trigger = c.TriggerWait = 0;
   c.Frozen = 0;
   c.BlinkState = -1;
-  PlotDumpNumber = 1;
 }
 
 void ResetCurves() {
@@ -608,13 +607,17 @@ void ToggleCurveTrigger() { Curves.Trigger = Curves.Trigger == 0 ? 1 : 0; }
 void DumpCurveSamples() {
   if (!CurveSamples) return;
   PauseBegin();
-  char name[32];
-  snprintf(name, sizeof name, "plot%04i.dat", PlotDumpNumber++);
-  if (FILE *f = fopen(name, "w")) {
-    WriteCurveSamples(f);
-    fclose(f);
-  }
+  char name[32] = "plot????.dat";
+  bool written = false;
+  if (FirstFreeName("plot%04i.dat", name, sizeof name))
+    if (FILE *f = fopen(name, "w")) {
+      WriteCurveSamples(f);
+      written = !ferror(f);
+      written = fclose(f) == 0 && written;
+      if (!written) remove(name);
+    }
   PauseEnd();
+  ShowInfoMessage(written ? LINE_FILE_WRITTEN : LINE_FILE_NOT_WRITTEN, name);
 }
 
 // ------------------------------------------------------------ print names

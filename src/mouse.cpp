@@ -264,6 +264,11 @@ int ElementUnderMouse() {
   return i;
 }
 
+void ForgetMouseOver() {
+  C.overElement = false;
+  C.shape = 0;
+}
+
 // ------------------------------------------------------------- activation
 void ActivateElement(int e) {
   if (C.shown) HideCursor();

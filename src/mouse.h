@@ -25,6 +25,9 @@ int ElementAt(int x, int y);
 // Element under (MouseX, MouseY), -1 for none; sets the cursor shape for the
 // region and the highlight colours 5 and 6.
 int ElementUnderMouse();
+// Forgets which region the mouse was last over: the screen it referred to
+// is gone (a new panel starts with the basic colours 5 and 6 and no shape).
+void ForgetMouseOver();
 // A left-button press on element e; returns after the button was released.
 void ActivateElement(int e);
 

@@ -15,6 +15,7 @@
 
 #include "elements.h"
 #include "fields.h"
+#include "mouse.h"
 #include "palette.h"
 #include "platform.h"
 #include "rawfont.h"
@@ -631,15 +632,21 @@ void UnConfScreen() {
       s.frames[f] = nullptr;
     }
   }
-  for (int i = 0; i < ElementCount; i++) {
+  // The teaching text's link elements behind the panel's go as well.
+  int n = HitCount > ElementCount ? HitCount : ElementCount;
+  for (int i = 0; i < n && i < MAX_ELEMENTS; i++) {
     if (ElementTable[i].area) destroy_bitmap(ElementTable[i].area);
     ElementTable[i].area = nullptr;
   }
+  HitCount = ElementCount;
   BITMAP **regions[] = {&PanelArea, &InfoLine, &NewsWindow, &ButtonStrip, &TextWindow, &CurveWindow};
   for (BITMAP **r : regions) {
     if (*r) destroy_bitmap(*r);
     *r = nullptr;
   }
+  // The hover state of the mouse refers to the elements just freed.
+  ForgetMouseOver();
+  HoverElement = -1;
   Configured = false;
 }
 

@@ -6,24 +6,32 @@
 
 #include <cstdio>
 
+#include "infoline.h"
 #include "platform.h"
 #include "timing.h"
+#include "util.h"
 
-int ScreenDumpNumber = 1;
-
-void SaveScreenDump() {
+bool SaveScreenDump(char *name, size_t size) {
+  if (!FirstFreeName("foto%04i.pcx", name, (int)size)) return false;
+  // Before the first graphics mode there is no screen to save.
+  if (!Screen || ScreenW <= 0 || ScreenH <= 0) return false;
   PauseBegin();
-  char name[32];
-  snprintf(name, sizeof name, "foto%04i.pcx", ScreenDumpNumber++);
   PlatformAcquireScreen();
   PALETTE palette;
   PlatformGetPalette(palette);
-  // Before the first graphics mode there is no screen to save.
-  int w = Screen ? ScreenW : 0, h = Screen ? ScreenH : 0;
-  if (BITMAP *whole = w > 0 && h > 0 ? create_sub_bitmap(Screen, 0, 0, w, h) : nullptr) {
-    save_bitmap(name, whole, palette);
+  bool saved = false;
+  if (BITMAP *whole = create_sub_bitmap(Screen, 0, 0, ScreenW, ScreenH)) {
+    saved = save_bitmap(name, whole, palette) == 0;
     destroy_bitmap(whole);
   }
   PlatformReleaseScreen();
   PauseEnd();
+  if (!saved) remove(name);  // no half-written picture under the name
+  return saved;
+}
+
+void ScreenDumpCommand() {
+  char name[32] = "foto????.pcx";
+  bool saved = SaveScreenDump(name, sizeof name);
+  ShowInfoMessage(saved ? LINE_FILE_WRITTEN : LINE_FILE_NOT_WRITTEN, name);
 }

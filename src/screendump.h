@@ -3,10 +3,12 @@
 // directory, without disturbing the simulation's pacing.
 #pragma once
 
-// Number of the next dump; Initialize sets it to 1, so that the dumps of
-// every run are numbered from foto0001.pcx.
-extern int ScreenDumpNumber;
+#include <cstddef>
 
-// The command "Screen Dump". A failed save says nothing; its number is used
-// up all the same.
-void SaveScreenDump();
+// Saves the screen under the first number whose file does not exist yet.
+// The name used goes to name; false when the picture could not be written.
+bool SaveScreenDump(char *name, size_t size);
+
+// The command "Screen Dump": saves, and says on the info line which file
+// was written or that writing failed.
+void ScreenDumpCommand();

@@ -44,8 +44,21 @@ bool IsPoint(const std::vector<std::string> &w, size_t at) {
   return w.size() > at + 1 && LooksLikeNumber(w[at]) && LooksLikeNumber(w[at + 1]);
 }
 
+// A link or live field of the teaching text on the screen, by its text
+// ('_' or blank); -1 if none.
+int FindLinkElement(const char *name) {
+  for (int i = ElementCount; i < HitCount && i < MAX_ELEMENTS; i++) {
+    const char *a = ElementTable[i].name, *b = name;
+    while (*a && *b && (*a == *b || ((*a == ' ' || *a == '_') && (*b == ' ' || *b == '_')))) a++, b++;
+    if (!*a && !*b) return i;
+  }
+  return -1;
+}
+
+// A panel element, else a link or live field shown in the text window.
 int Element(const std::string &name) {
   int e = FindElement(name.c_str());
+  if (e < 0) e = FindLinkElement(name.c_str());
   if (e < 0) ScriptError("no element named %s", name.c_str());
   return e;
 }
@@ -137,6 +150,12 @@ int ScriptPanelCommand(const std::vector<std::string> &w) {
     MoveTo(x, y);
     Buttons(1);
     if (cmd == "click") Buttons(0);
+  } else if (cmd == "rclick") {
+    // The right button: the teaching-text page of the element.
+    Target(w, 1, &x, &y);
+    MoveTo(x, y);
+    Buttons(2);
+    Buttons(0);
   } else if (cmd == "drag") {
     // drag NAME DX [DY]: press, move DX (and DY) px from where the press
     // left the mouse (a knob puts it where its travel needs it), release.

@@ -1,5 +1,5 @@
 // The panel commands of scripted runs: the mouse gestures a trainee makes on
-// panel elements (move, press, release, click, drag, hold), setting an
+// panel elements (move, press, release, click, rclick, drag, hold), setting an
 // element's value directly (set), and element values for print. Elements
 // are named as in the panel file ('_' or blank). A gesture gives the program
 // one input per poll, as a hand on the mouse would.

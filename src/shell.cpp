@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "elements.h"
+#include "hypertext.h"
 #include "infoline.h"
 #include "kurven.h"
 #include "lung.h"
@@ -42,6 +43,7 @@ bool DeveloperMode = false;
 RespiratorHookTable RespiratorHooks = {};
 
 namespace {
+constexpr int START_PAGE = 39;  // language line: the page every reset opens
 int MouseButtons = 0;  // button state stored by the previous poll
 
 // Button bits of mouse_b and the event bits of their two edges.
@@ -88,6 +90,7 @@ void PollModes() {
 
 void DoFrame() {
   UpdateInfoLine();
+  UpdateLiveFields();
   if (RespiratorHooks.UpdateFrame) RespiratorHooks.UpdateFrame();
   RunDueSteps();
   UpdateCurves();
@@ -132,17 +135,18 @@ void Initialize() {
   FillHooks();
   SelectUiFont();
   InitCurves();
-  ScreenDumpNumber = 1;
 }
 
 void Reset(int mode) {
   OperatingMode = mode;
   SimClockReset();
+  HistoryReset();
   ResetElements();
   RestoreParameterDefaults();
   if (RespiratorHooks.LungReset) RespiratorHooks.LungReset();
   MeasurementReset(Lung.StepLength);
   if (RespiratorHooks.ResetRespirator) RespiratorHooks.ResetRespirator();
+  OpenTextPage(LanguageLine(START_PAGE));
   ResetCommands();
   ResetCurves();
   Brightness = 0;
@@ -151,6 +155,11 @@ void Reset(int mode) {
   MouseX = ScreenW / 2;
   MouseY = ScreenH / 2;
   PlatformPositionMouse(MouseX, MouseY);
+  // The cursor follows, or it would stay drawn where the start page put it.
+  if (CursorShown()) {
+    HideCursor();
+    ShowCursor(MouseX, MouseY);
+  }
 }
 
 void SwitchRespirator(int n) {
@@ -170,6 +179,8 @@ bool MainLoopPass() {
     HoverElement = ElementUnderMouse();
     ShowCursor(MouseX, MouseY);
   }
+  // A right click explains: the page named like the element.
+  if ((EventFlags & EV_RIGHT_DOWN) && HoverElement >= 0) OpenTextPage(ElementTable[HoverElement].name);
   if (EventFlags & EV_LEFT_DOWN) {
     SetPaletteColour(12, SLOT_ALTERNATIVE, 12);  // the info line shows the press
     ActivateElement(HoverElement);
@@ -195,6 +206,7 @@ void SwitchIn() {
   DrawScreen();
   ForgetInfoText();
   ResetElements();
+  ShowText(TextTop, true);
   ForceCurvePreset();
 }
 void SwitchOut() {}
@@ -234,10 +246,9 @@ int RunProgram(const char *resourceDir) {
     Initialize();
     DrawScreen();
     ForgetInfoText();
-    // The patient of the last run is the one every reset of this run
-    // returns to (the teaching text's loader takes these over when it
-    // loads the text of the run).
-    SaveParameterDefaults();
+    // Loads the text of this ventilator and keeps the patient of the last
+    // run as the one every reset of this run returns to.
+    TextInit();
     SetCursorShape(StyleTable[STYLE_HAND].frames[0], StyleTable[STYLE_HAND].hotX[0],
                    StyleTable[STYLE_HAND].hotY[0]);
     Reset(2);

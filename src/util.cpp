@@ -101,3 +101,15 @@ void FillChars(char *buffer, int c, int n) {
 }
 
 int ClockCentiseconds(int offset) { return PlatformMilliseconds() / 10 - offset; }
+
+bool FirstFreeName(const char *pattern, char *name, int size) {
+  for (int n = 1; n <= 9999; n++) {
+    snprintf(name, size, pattern, n);
+    if (FILE *f = fopen(name, "rb")) {
+      fclose(f);
+      continue;
+    }
+    return true;
+  }
+  return false;
+}

@@ -54,3 +54,7 @@ float Ratio(float a, float b);
 const char *RepeatChar(int c, int n);
 void FillChars(char *buffer, int c, int n);
 int ClockCentiseconds(int offset);
+// The first name of the pattern (a printf format with one %04i) numbered
+// 1..9999 whose file does not exist yet, so that dumps never overwrite
+// earlier ones; false when all are taken.
+bool FirstFreeName(const char *pattern, char *name, int size);

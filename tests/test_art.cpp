@@ -103,7 +103,7 @@ double Contrast(const Palette &pal, int a, int b) {
 }  // namespace
 
 TEST(Art, CommittedFilesAreWhatTheGeneratorMakes) {
-  char pattern[] = "/tmp/pulmo-art-XXXXXX";
+  char pattern[] = "pulmo-art-XXXXXX";  // in the process's own folder
   ASSERT_NE(mkdtemp(pattern), nullptr);
   fs::path tmp = pattern;
   for (const char *dir : {"pal", "pcx", "pel", "txt"}) fs::create_directory(tmp / dir);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "scripted.h"
@@ -125,6 +127,11 @@ TEST(CommandKeys, DigitsBetweenTwoF9AreAPageNumberNotACurvePreset) {
   EXPECT_EQ(Value(typed, "NumberEntry"), 1);
   EXPECT_EQ(Value(typed, "EnteredNumber"), 12);
   EXPECT_EQ(Value(typed, "Curves.CurveType"), 3);
+  // The second F9 shows the page typed.
+  ScriptResult page = RunScript("f9page", std::string(RUN) + "key F9\nkey 1\nkey 2\nkey F9\nwait 0.1\n"
+                                                             "print TextPage NumberEntry\n");
+  EXPECT_EQ(Value(page, "TextPage"), 12);
+  EXPECT_EQ(Value(page, "NumberEntry"), 0);
   ScriptResult closed = RunScript("f9closed", std::string(RUN) +
                                                   "key F9\nkey 5\nkey F9\nwait 0.1\n"
                                                   "print NumberEntry Curves.CurveType\nkey 5\nwait 0.1\n"
@@ -146,26 +153,91 @@ TEST(CommandKeys, DigitsBetweenTwoF9AreAPageNumberNotACurvePreset) {
 
 // ---------------------------------------------------- keys by scan code
 
-TEST(CommandKeys, AltKeysDumpCurvesAndScreen) {
-  // In a folder of its own: the dumps are numbered from 1 in the working
-  // directory.
+TEST(CommandKeys, AltKeysDumpCurvesAndScreenAndSaySo) {
+  // In a folder of its own: the dumps take the first free numbers of the
+  // working directory, and a second run adds to the first one's.
   ASSERT_EQ(std::system("rm -rf altkeys.dir && mkdir altkeys.dir"), 0);
   ASSERT_EQ(chdir("altkeys.dir"), 0);
-  ScriptResult r = RunScript("altkeys", std::string(RUN) + "key alt+p\nkey alt+s\nwait 0.1\nprint SimTime\n");
-  bool plot = Exists("plot0001.dat"), photo = Exists("foto0001.pcx");
+  const std::string keys = std::string(RUN) + "key alt+s\nwait 0.1\nprint InfoText\n"
+                                              "key alt+p\nwait 0.1\nprint InfoText\n";
+  ScriptResult first = RunScript("altkeys", keys);
+  ScriptResult second = RunScript("altkeys", keys);
+  bool files = Exists("foto0001.pcx") && Exists("foto0002.pcx") && Exists("plot0001.dat") &&
+               Exists("plot0002.dat");
   ASSERT_EQ(chdir(".."), 0);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(plot);
-  EXPECT_TRUE(photo);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_NE(first.out.find("InfoText foto0001.pcx written\n"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("InfoText plot0001.dat written\n"), std::string::npos) << first.out;
+  EXPECT_NE(second.out.find("InfoText foto0002.pcx written\n"), std::string::npos) << second.out;
+  EXPECT_TRUE(files);
+}
+
+// A working directory that cannot be written (here: one removed under the
+// running program, which stops root as well): the trainee is told.
+TEST(CommandKeys, AFailedDumpIsReportedOnTheInfoLine) {
+  char *here = getcwd(nullptr, 0);
+  std::string dir = here;
+  free(here);
+  std::ofstream(dir + "/gone.pls") << RUN << "key alt+s\nwait 0.1\nprint InfoText\n"
+                                           "key alt+p\nwait 0.1\nprint InfoText\n";
+  std::string cmd = "mkdir -p '" + dir + "/gone' && cd '" + dir + "/gone' && rmdir '" + dir +
+                    "/gone' && " PULMO_EXE " --script '" + dir + "/gone.pls' --headless >'" + dir +
+                    "/gone.out' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::stringstream out;
+  out << std::ifstream(dir + "/gone.out").rdbuf();
+  EXPECT_NE(out.str().find("InfoText could not write foto0001.pcx\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("InfoText could not write plot0001.dat\n"), std::string::npos) << out.str();
+}
+
+TEST(CommandKeys, TeachingTextKeysAndButtonsOpenAndTurnPages) {
+  struct Case {
+    const char *input;   // script lines after the start
+    const char *anchor;  // CurrentAnchor afterwards
+    int page;            // TextPage afterwards; -1: not checked
+  };
+  const Case cases[] = {
+      {"key alt+c\n", "Contents", -1},
+      {"key alt+h\n", "Help", -1},
+      {"key alt+m\n", "Model", -1},
+      {"key alt+t\n", "Table", -1},
+      {"key alt+m\nkey alt+i\n", "Infos", 0},
+      {"click Contents\n", "Contents", -1},        // the buttons of the strip
+      {"click Table\n", "Table", -1},
+      {"key PGDN\nkey DOWN\n", "Infos", 2},       // page by page
+      {"key PGDN\nkey PGDN\nkey PGUP\n", "Infos", 1},
+      {"key PGDN\nkey PGDN\nkey UP\n", "Infos", 1},
+      {"key END\nkey HOME\n", "Infos", 0},
+      // Backward returns to the start page, Forward goes again.
+      {"key alt+c\nkey -\n", "Contents", 0},
+      {"key alt+c\nkey alt+z\n", "Contents", 0},
+      {"key alt+c\nclick Backward\n", "Contents", 0},
+  };
+  for (const Case &c : cases) {
+    ScriptResult r = RunScript("textkeys", std::string(RUN) + c.input + "wait 0.1\nprint CurrentAnchor TextPage\n");
+    ASSERT_EQ(r.exitCode, 0) << c.input << r.err;
+    EXPECT_EQ(r.values["CurrentAnchor"], c.anchor) << c.input;
+    if (c.page >= 0) {
+      EXPECT_EQ(Value(r, "TextPage"), c.page) << c.input;
+    }
+  }
+  // Forward after Backward: the heading of "Contents" (the first line of its
+  // page) in the window's second row.
+  ScriptResult opened = RunScript("textkeys_c", std::string(RUN) + "key alt+c\nwait 0.1\nprint TextTop\n");
+  ScriptResult forward = RunScript("textkeys_fwd", std::string(RUN) + "key alt+c\nkey -\nkey +\nwait 0.1\n"
+                                                                 "print TextTop\n");
+  EXPECT_EQ(Value(forward, "TextTop"), Value(opened, "TextTop") - 1);
+  // End of text: the last page, that of the index letter Z.
+  ScriptResult end = RunScript("textkeys_end", std::string(RUN) + "key END\nwait 0.1\nprint TextPage PageCount\n");
+  EXPECT_EQ(Value(end, "TextPage"), Value(end, "PageCount") - 1);
 }
 
 TEST(CommandKeys, TeachingTextKeysLeaveTheRunGoingAndTheCurvesAlone) {
-  // Their pages come with the viewer; here they must change nothing else.
   ScriptResult r = RunScript(
-      "textkeys", std::string(RUN) +
-                      "key 4\nkey +\nkey -\nkey alt+c\nkey alt+h\nkey alt+i\nkey alt+m\nkey alt+t\n"
-                      "key alt+v\nkey alt+z\nkey HOME\nkey END\nkey PGUP\nkey PGDN\nkey UP\nkey DOWN\n"
-                      "key alt+1\nkey U\nkey alt+d\nwait 0.2\nprint Curves.CurveType OperatingMode SimTime\n");
+      "textkeys_run", std::string(RUN) +
+                          "key 4\nkey +\nkey -\nkey alt+c\nkey alt+h\nkey alt+i\nkey alt+m\nkey alt+t\n"
+                          "key alt+v\nkey alt+z\nkey HOME\nkey END\nkey PGUP\nkey PGDN\nkey UP\nkey DOWN\n"
+                          "key alt+1\nkey U\nkey alt+d\nwait 0.2\nprint Curves.CurveType OperatingMode SimTime\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Value(r, "Curves.CurveType"), 4);  // Alt-1 is a developer's key
   EXPECT_EQ(Value(r, "OperatingMode"), 2);     // so is Alt-D

@@ -4,6 +4,8 @@
 // element whose value did not change touches no pixel.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -566,7 +568,8 @@ TEST_F(Elements, ResetElementsRestartsEverything) {
 // --------------------------------------------------------- the picture
 
 // The whole fixture panel with every element showing something, saved for a
-// person to look at (panel-elements.pcx in the test's directory).
+// person to look at (pictures/panel-elements.pcx in the build directory,
+// kept after the test) and read back: the file holds the screen as drawn.
 TEST_F(Elements, DumpEveryKind) {
   DrawScreen();
   for (int i = 9; i <= 22; i++) SetValue(i, PositionToValue(i, (i - 9) / 13.0f), 0);
@@ -587,5 +590,25 @@ TEST_F(Elements, DumpEveryKind) {
   SetText(BAR_ART1, (const char *)few);
   PALETTE pal;
   PlatformGetPalette(pal);
-  EXPECT_EQ(save_pcx("panel-elements.pcx", Screen, pal), 0);
+  std::filesystem::create_directories(PULMO_BINARY_DIR "/pictures");
+  const char *file = PULMO_BINARY_DIR "/pictures/panel-elements.pcx";
+  ASSERT_EQ(save_pcx(file, Screen, pal), 0);
+  PALETTE back;
+  BITMAP *b = load_pcx(file, back);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->w, Screen->w);
+  ASSERT_EQ(b->h, Screen->h);
+  int differ = 0, kinds = 0;
+  bool seen[256] = {};
+  for (int y = 0; y < b->h; y++)
+    for (int x = 0; x < b->w; x++) {
+      int c = getpixel(Screen, x, y);
+      differ += getpixel(b, x, y) != c;
+      if (!seen[c]) kinds++, seen[c] = true;
+    }
+  destroy_bitmap(b);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(kinds, 16) << "the panel shows its elements, not a blank screen";
+  for (int i = 0; i < 256; i++)
+    ASSERT_TRUE(back[i].r == pal[i].r && back[i].g == pal[i].g && back[i].b == pal[i].b) << i;
 }

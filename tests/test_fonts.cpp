@@ -258,8 +258,10 @@ bool SourcesInstalled() {
   return true;
 }
 
+// In the test process's own folder, which goes when the process ends,
+// also after a failed assertion.
 std::string TempDir() {
-  std::string pattern = testing::TempDir() + "fontsXXXXXX";
+  std::string pattern = "fontsXXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back(0);
   EXPECT_NE(mkdtemp(name.data()), nullptr);

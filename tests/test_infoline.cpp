@@ -279,8 +279,6 @@ using InfoLineScript = InfoLineTest;
 // In a run of the 900C the strip shows the idle text at once and the
 // knob's text when the mouse is over the knob.
 TEST_F(InfoLineScript, StripFollowsTheMouse) {
-  ScriptResult start = RunScript("info-start", "start 9 e\nwait 0.1\n");
-  if (start.exitCode != 0) GTEST_SKIP() << "no run of the 900C starts yet: " << start.err;
   ScriptResult r = RunScript("info",
                              "start 9 e\n"
                              "wait 0.2\n"

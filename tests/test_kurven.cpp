@@ -37,14 +37,6 @@ std::string ReadFile(const char *name) {
   return s.str();
 }
 
-// Why a scripted run of the 900C cannot start yet; empty when it can.
-const std::string &RunUnavailable() {
-  static std::string why = [] {
-    ScriptResult r = RunScript("curves-start", "start 9 e\nwait 0.1\nprint SimTime\n");
-    return r.exitCode == 0 ? std::string() : r.err;
-  }();
-  return why;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -421,10 +413,11 @@ TEST_F(CurveTest, DumpHoldsTheRowsOldestFirst) {
   int values = 0;
   for (std::string v; row >> v;) values++;
   EXPECT_EQ(values, 48);
-  // Numbering starts again with the next run.
+  // The next run never overwrites them: the first free number is taken.
   InitCurves();
   DumpCurveSamples();
-  EXPECT_EQ(FirstValue(Lines("plot0001.dat")[999]), FirstValue(after[999]));
+  EXPECT_EQ(Lines("plot0003.dat").size(), 1000u);
+  EXPECT_NE(FirstValue(Lines("plot0001.dat")[999]), FirstValue(after[999]));
 }
 
 // ---------------------------------------------------------------------------
@@ -510,7 +503,10 @@ TEST_F(CurveTest, GalleryOfEveryPresetWithABreathingPatient) {
 
 // What UpdateCurves costs, printed for the record: ordinary frames (10 ms
 // at 1 x) and frames of the fastest simulation (20 x), where a frame draws
-// about 3.6 plot steps of a sweep or 10 of a loop.
+// about 3.6 plot steps of a sweep or 10 of a loop. Measured 0.6 us (1 x)
+// and 34-41 us (20 x) per frame on a release build; the budget, a tenth of
+// a 10 ms frame, leaves room for the sanitizer build and a busy machine
+// and still fails a curve window that redraws everything every frame.
 TEST_F(CurveTest, CostOfAFrame) {
   for (float speed : {1.0f, 20.0f})
     for (int preset : {0, 8}) {
@@ -534,6 +530,7 @@ TEST_F(CurveTest, CostOfAFrame) {
       printf("preset %i at %g x: %.2f us per frame, %.2f us per plot step (%i steps)\n", preset,
              speed, us / frames, steps ? us / steps : 0.0, steps);
       EXPECT_GT(steps, 0);
+      EXPECT_LT(us / frames, 1000.0) << "preset " << preset << " at " << speed << " x";
     }
 }
 
@@ -583,7 +580,6 @@ const char *const CurveCommands =
 // curve window, the keys of the curve commands, both dumps; the same script
 // draws the same curves.
 TEST_F(CurveScript, CurvesOfABreathingPatientAndTheCurveCommands) {
-  if (!RunUnavailable().empty()) GTEST_SKIP() << "no run of the 900C starts yet: " << RunUnavailable();
   for (const char *f : {"foto0001.pcx", "plot0001.dat"}) remove(f);
   ScriptResult r = RunScript("curves", CurveCommands);
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -138,8 +138,18 @@ class PanelMouse : public ::testing::Test {
   void SetUp() override {
     Start();
     StartHeadless();
+    // As a run starts: the panel, the model of its ventilator, the screen.
     ConfScreen();
+    Initialize();
     DrawScreen();
+    Reset(2);
+    // The fixture's panel has the 900C's element order but not its knobs'
+    // scales: the model stays out, and the pass's after-events slot counts.
+    RespiratorHooks.GetSetting = nullptr;
+    RespiratorHooks.UpdateFrame = nullptr;
+    RespiratorHooks.RespiratorStep = nullptr;
+    RespiratorHooks.AfterEvents = [] { AfterEventsCalls()++; };
+    AfterEventsCalls() = 0;
     PanelStyle &hand = StyleTable[STYLE_HAND];
     SetCursorShape(hand.frames[0], hand.hotX[0], hand.hotY[0]);
     StartFeed();
@@ -163,22 +173,18 @@ class PanelMouse : public ::testing::Test {
   }
   void (*SavedNamed)(const char *) = nullptr;
   void (*SavedCommand)(int) = nullptr;
+  static int &AfterEventsCalls() {
+    static int n = 0;
+    return n;
+  }
   static std::vector<std::string> &Commands() {
     static std::vector<std::string> c;
     return c;
   }
-  // The main loop's handling of the mouse, pass by pass, until the test's
-  // input is used up.
+  // The program's own main loop, pass by pass, until the test's input is
+  // used up.
   static void Run() {
-    while (!Feed().empty()) {
-      PollModes();
-      if (EventFlags & EV_MOVE) {
-        HideCursor();
-        HoverElement = ElementUnderMouse();
-        ShowCursor(MouseX, MouseY);
-      }
-      if (EventFlags & EV_LEFT_DOWN) ActivateElement(HoverElement);
-    }
+    while (!Feed().empty()) MainLoopPass();
   }
   // Screen point in the middle of an element's area.
   static void Middle(int e, int *x, int *y) {
@@ -314,6 +320,7 @@ TEST_F(PanelMouse, PushButtonIsOneExactlyWhileHeld) {
   EXPECT_NEAR(since, 3.0, 0.05);
   EXPECT_EQ(GetValue(KEY_INSP_HOLD), 0);
   EXPECT_EQ(TimeSincePressed(KEY_INSP_HOLD), -1);
+  EXPECT_GT(AfterEventsCalls(), 0) << "the loop gives the model its after-events call";
 }
 
 TEST_F(PanelMouse, SwitchTogglesOncePerPress) {
@@ -413,20 +420,23 @@ TEST_F(PanelMouse, LinksToPatientParametersWorkLikeTheirControls) {
     l.area = create_sub_bitmap(Screen, TextWindow->x_ofs + 20, TextWindow->y_ofs + 20 + 20 * i, 40, 10);
     l.style = parameters[i];
   }
-  float spont = GetValue(first), compliance = GetValue(first + 2), during = -1;
-  PressOn(first);
-  Buttons(0);
+  float spont = GetValue(first), compliance = GetValue(first + 2), breathTime = -1;
+  // The patient's breath clock runs past its inspiration time first, so
+  // that the breath link's press starts a new breath.
+  for (int i = 0; i < 8; i++) Idle(500);  // lags under a simulated second: all run
   PressOn(first + 1);
   Idle();
-  Do([&] { during = GetValue(first + 1); });
+  Do([&] { breathTime = BreathTime(); });
+  Buttons(0);
+  PressOn(first);
   Buttons(0);
   PressOn(first + 2);
   MoveBy(10, 0);
   Buttons(0);
   Run();
   EXPECT_EQ(GetValue(first), 1 - spont);
-  EXPECT_EQ(during, 1);
-  EXPECT_EQ(GetValue(first + 1), 0);
+  EXPECT_LT(breathTime, 0.05f) << "the breath link started the patient's breath";
+  EXPECT_EQ(GetValue(first + 1), 0) << "and the simulation took the press";
   EXPECT_NEAR(GetValue(first + 2), compliance + 10 * 0.2f, 1e-3);
   SetValue(first, spont, 0);
   SetValue(first + 2, compliance, 0);

@@ -47,7 +47,7 @@ BITMAP *LoadPicture(const char *file) {
 }  // namespace
 
 TEST(Pictures, CommittedFilesAreWhatTheGeneratorMakes) {
-  char pattern[] = "/tmp/pulmo-pictures-XXXXXX";
+  char pattern[] = "pulmo-pictures-XXXXXX";  // in the process's own folder
   ASSERT_NE(mkdtemp(pattern), nullptr);
   fs::path tmp = pattern;
   fs::create_directory(tmp / "pcx");

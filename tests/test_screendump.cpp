@@ -23,12 +23,6 @@ std::string Identify(const char *file) {
   }
   return out;
 }
-
-bool Exists(const char *file) {
-  FILE *f = fopen(file, "rb");
-  if (f) fclose(f);
-  return f != nullptr;
-}
 }  // namespace
 
 TEST(ScreenDump, NumberedPicturesOfTheWholeScreenWithItsPalette) {
@@ -42,10 +36,11 @@ TEST(ScreenDump, NumberedPicturesOfTheWholeScreenWithItsPalette) {
   SetEntry(200, 252, 128, 0);
   for (const char *f : {"foto0001.pcx", "foto0002.pcx", "foto0003.pcx"}) remove(f);
 
-  ScreenDumpNumber = 1;
-  SaveScreenDump();
-  SaveScreenDump();
-  EXPECT_EQ(ScreenDumpNumber, 3);
+  char name[32];
+  ASSERT_TRUE(SaveScreenDump(name, sizeof name));
+  EXPECT_STREQ(name, "foto0001.pcx");
+  ASSERT_TRUE(SaveScreenDump(name, sizeof name));
+  EXPECT_STREQ(name, "foto0002.pcx");
   EXPECT_EQ(Identify("foto0001.pcx"), "PCX 800 600 2");
   EXPECT_EQ(Identify("foto0002.pcx"), "PCX 800 600 2");
 
@@ -58,11 +53,14 @@ TEST(ScreenDump, NumberedPicturesOfTheWholeScreenWithItsPalette) {
   EXPECT_EQ(pal[200].g, 128 / 4);
   destroy_bitmap(b);
 
-  // A new run numbers from 1 again and overwrites the old pictures.
+  // Earlier pictures are never overwritten: the first free number is taken,
+  // a gap included.
+  remove("foto0001.pcx");
   clear_to_color(Screen, 1);
-  ScreenDumpNumber = 1;
-  SaveScreenDump();
+  ASSERT_TRUE(SaveScreenDump(name, sizeof name));
+  EXPECT_STREQ(name, "foto0001.pcx");
   EXPECT_EQ(Identify("foto0001.pcx"), "PCX 800 600 1");
-  EXPECT_TRUE(Exists("foto0002.pcx"));
-  EXPECT_FALSE(Exists("foto0003.pcx"));
+  ASSERT_TRUE(SaveScreenDump(name, sizeof name));
+  EXPECT_STREQ(name, "foto0003.pcx");
+  EXPECT_EQ(Identify("foto0002.pcx"), "PCX 800 600 2");
 }

@@ -57,14 +57,11 @@ class Selection : public testing::Test {
   std::string config;  // what .allegrorc holds at the start
 };
 
-// A run that could not start because the ventilator's panel does not exist
-// yet names the panel object it looked for.
+// A run started with these codes: the program printed them and ended well.
 bool Started(const ScriptResult &r, char respirator, char language) {
-  if (r.values.count("RespiratorCode"))
-    return r.values.at("RespiratorCode") == std::string(1, respirator) &&
-           r.values.at("LanguageCode") == std::string(1, language);
-  std::string object = std::string(1, (char)toupper(respirator)) + (char)toupper(language) + "_PEL";
-  return r.err.find(object) != std::string::npos;
+  return r.exitCode == 0 && r.values.count("RespiratorCode") &&
+         r.values.at("RespiratorCode") == std::string(1, respirator) &&
+         r.values.at("LanguageCode") == std::string(1, language);
 }
 }  // namespace
 

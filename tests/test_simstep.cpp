@@ -349,16 +349,6 @@ TEST_F(Simulation, DayOfRandomSettingsStaysFinite) {
 // ---------------------------------------------------------------------------
 
 namespace {
-// A run of ventilator 9 needs all its resources packed; until
-// they are, the scripted cases have nothing to run. Empty when a run starts.
-const std::string &RunUnavailable() {
-  static std::string why = [] {
-    ScriptResult r = RunScript("patient-start", "start 9 e\nwait 0.1\nprint SimTime\n");
-    return r.exitCode == 0 ? std::string() : r.err;
-  }();
-  return why;
-}
-
 std::string ReadFile(const std::string &name) {
   std::ifstream in(name);
   std::stringstream s;
@@ -380,7 +370,6 @@ const char *const PatientScript =
 // sets them; the sample record dumped oldest row first, 48 columns, one
 // step apart; the same script gives the same record.
 TEST(PatientScript, ParametersAndTheSampleRecord) {
-  if (!RunUnavailable().empty()) GTEST_SKIP() << "no run of ventilator 9 starts yet: " << RunUnavailable();
   ScriptResult r = RunScript("patient", PatientScript);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.values["ParComplianceLeft"], "33.2");
@@ -411,7 +400,6 @@ TEST(PatientScript, ParametersAndTheSampleRecord) {
 }
 
 TEST(PatientScript, UnknownParameterEndsTheScript) {
-  if (!RunUnavailable().empty()) GTEST_SKIP() << "no run of ventilator 9 starts yet: " << RunUnavailable();
   ScriptResult r = RunScript("patient-unknown", "start 9 e\nparam \"left lung\" 3\n");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;

@@ -18,6 +18,9 @@
 #include "sprache.h"
 
 namespace {
+// Lines of each language file: the program's texts up to the screen
+// dumps' answers on the info line (lines 278 and 279).
+constexpr size_t LINES = 280;
 
 // Allegro's own objects (pictures of the res/ tree) need the library, but
 // no device: the same start the headless program makes.
@@ -102,10 +105,10 @@ std::vector<std::string> Conversions(const std::string &text) {
 // The shipped files
 // ---------------------------------------------------------------------------
 
-TEST(LanguageFiles, BothHold278LinesAndTheirDecimalSeparator) {
+TEST(LanguageFiles, BothHoldTheirLinesAndTheirDecimalSeparator) {
   const Shipped &s = ShippedFiles();
-  EXPECT_EQ(s.e.size(), 278u);
-  EXPECT_EQ(s.g.size(), 278u);
+  EXPECT_EQ(s.e.size(), LINES);
+  EXPECT_EQ(s.g.size(), LINES);
   EXPECT_EQ(s.separatorE, '.');
   EXPECT_EQ(s.separatorG, ',');
 }
@@ -184,7 +187,7 @@ TEST(LanguageFiles, EnglishLinesAreTheProgramsOwnTexts) {
       {277, "quit (Alt-E)"},
   };
   const Shipped &s = ShippedFiles();
-  ASSERT_EQ(s.e.size(), 278u);
+  ASSERT_EQ(s.e.size(), LINES);
   for (const Case &c : cases) EXPECT_EQ(s.e[c.line], c.text) << "line " << c.line;
 }
 
@@ -225,14 +228,14 @@ TEST(LanguageFiles, GermanLinesTheProgramAndItsTextsRelyOn) {
       {206, "O2%5.1f%c"},
   };
   const Shipped &s = ShippedFiles();
-  ASSERT_EQ(s.g.size(), 278u);
+  ASSERT_EQ(s.g.size(), LINES);
   for (const Case &c : cases) EXPECT_EQ(s.g[c.line], c.text) << "line " << c.line;
 }
 
 TEST(LanguageFiles, LinesSharedByBothLanguagesAreIdentical) {
   const Shipped &s = ShippedFiles();
-  ASSERT_EQ(s.e.size(), 278u);
-  ASSERT_EQ(s.g.size(), 278u);
+  ASSERT_EQ(s.e.size(), LINES);
+  ASSERT_EQ(s.g.size(), LINES);
   // The German technical messages of the Servo 300, the same in both files;
   // the units, which the curve window and the lung model find by their
   // names; the separators of the menus.
@@ -264,13 +267,13 @@ TEST(LanguageFiles, PrintfConversionsAreTheSameInBothLanguages) {
 // shadow a command, and the buttons must keep running theirs.
 TEST(LanguageFiles, NamesRunTheSameCommandsInBothLanguages) {
   const Shipped &s = ShippedFiles();
-  ASSERT_EQ(s.e.size(), 278u);
-  ASSERT_EQ(s.g.size(), 278u);
+  ASSERT_EQ(s.e.size(), LINES);
+  ASSERT_EQ(s.g.size(), LINES);
   auto isName = [](int n) {
     return (n >= 8 && n <= 15) || (n >= 27 && n <= 238);
   };
   for (int c = 29; c <= 65; c++) {
-    for (int n = 0; n < 278; n++) {
+    for (int n = 0; n < (int)LINES; n++) {
       if (n == c || !isName(n)) continue;
       EXPECT_EQ(s.g[n] == s.g[c], s.e[n] == s.e[c])
           << "line " << n << " \"" << s.g[n] << "\" against command " << c << " \"" << s.g[c]
@@ -285,7 +288,7 @@ TEST(LanguageFiles, TextsFitWhereTheyAreShown) {
   const Shipped &s = ShippedFiles();
   for (const std::vector<std::string> *lines : {&s.e, &s.g}) {
     const std::vector<std::string> &l = *lines;
-    ASSERT_EQ(l.size(), 278u);
+    ASSERT_EQ(l.size(), LINES);
     const char *language = lines == &s.e ? "e" : "g";
     // Button labels: 60-pixel buttons (the 489-pixel strip in eight), 8-pixel
     // text cells, 2 pixels of frame and margin on each side.
@@ -312,7 +315,7 @@ TEST(LanguageFiles, HotKeysFollowTheirLabels) {
   const Shipped &s = ShippedFiles();
   for (const std::vector<std::string> *lines : {&s.e, &s.g}) {
     const std::vector<std::string> &l = *lines;
-    ASSERT_EQ(l.size(), 278u);
+    ASSERT_EQ(l.size(), LINES);
     // The quit question's keys are the first letters of its buttons.
     EXPECT_EQ(l[23], std::string(1, (char)tolower(l[21][0])));
     EXPECT_EQ(l[24], std::string(1, (char)tolower(l[22][0])));

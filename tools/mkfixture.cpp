@@ -524,9 +524,11 @@ int main(int argc, char **argv) {
   WriteText("pel/9e.pel", PanelFile(false));
   WriteText("pel/9g.pel", PanelFile(true));
   WriteText("txt/9.ftx", FrontTexts);
-  // Fonts and language files are the program's own, not copies.
+  // Fonts, language files and teaching texts are the program's own, not copies.
   Link(Dir + "/fnt", "../../../../res/fnt");
   Link(Dir + "/txt/e.lan", "../../../../../res/txt/e.lan");
   Link(Dir + "/txt/g.lan", "../../../../../res/txt/g.lan");
+  Link(Dir + "/txt/e.txt", "../../../../../res/txt/e.txt");
+  Link(Dir + "/txt/g.txt", "../../../../../res/txt/g.txt");
   return 0;
 }

@@ -4,6 +4,8 @@
 # processor use of the idle main loop over a few seconds (a busy-polling
 # loop would use a whole core).
 set -euo pipefail
+# ctest takes exit code 77 as "skipped": only where no X server can start.
+command -v xvfb-run >/dev/null || { echo "window run skipped: xvfb-run is not installed"; exit 77; }
 pulmo="$(realpath "$1")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
