@@ -197,7 +197,7 @@ bool ScriptPanelCheck(const std::vector<std::string> &w) {
     if (w.size() < 3) ScriptError("set needs an element name and a value");
     ScriptNumber(w[2], -VALUE_LIMIT, VALUE_LIMIT, "value");
   } else if (cmd == "release") {
-  } else if (cmd == "move" || cmd == "press" || cmd == "click") {
+  } else if (cmd == "move" || cmd == "press" || cmd == "click" || cmd == "rclick") {
     after(1);
   } else if (cmd == "drag") {
     size_t at = after(1);

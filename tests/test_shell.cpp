@@ -143,7 +143,7 @@ TEST(ScriptedRun, BadNumbersAndBytesAreRefusedBeforeTheRun) {
       {std::string("start 9 e\nprint Sim\0Time\nquit\n", 30), "line 2: control byte 0x00 in the line"},
       {"start 9 e\nwait 1\x1b\n", "line 2: control byte 0x1B in the line"},
       // found before the hour of waiting runs
-      {"start 9 e\nwait 3600\nwait 2 3\nfly\n", "line 4: unknown command: fly"},
+      {"start 9 e\nwait 3600\nwait 2 3\nclick 1 nan\n", "line 4: not a number: nan"},
   };
   int i = 0;
   for (const Case &c : cases) {
