@@ -129,8 +129,8 @@ float FieldReader::Float(const char *field, float lo, float hi, bool above) {
   double v = 0;
   const char *why = "";
   if (!ParseFiniteFloat(t, &v, &why)) Refuse("%s, field %s: %s: \"%s\"", record_, field, why, t);
-  if (v < lo || v > hi || (above && v <= lo))
-    Refuse("%s, field %s: %s outside %s%g..%g", record_, field, t, above ? "above " : "", lo, hi);
+  if (above && v <= lo) Refuse("%s, field %s: %s must be above %g", record_, field, t, lo);
+  if (v < lo || v > hi) Refuse("%s, field %s: %s outside %g..%g", record_, field, t, lo, hi);
   return (float)v;
 }
 

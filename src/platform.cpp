@@ -27,6 +27,10 @@ struct Virtual {
 } V;
 
 bool DeviceInput() { return !Platform.headless && !Platform.scriptInput; }
+
+// A mouse never leaves the screen; a script's far-off point is kept on it,
+// as the device's driver keeps the real one.
+int OnScreen(int v, int size) { return size <= 0 ? v : v < 0 ? 0 : v >= size ? size - 1 : v; }
 }  // namespace
 
 bool PlatformIsHeadless() { return Platform.headless; }
@@ -114,8 +118,6 @@ void PlatformPoll() {
 int PlatformMouseX() { return DeviceInput() ? mouse_x : V.mouseX; }
 int PlatformMouseY() { return DeviceInput() ? mouse_y : V.mouseY; }
 int PlatformMouseB() { return DeviceInput() ? mouse_b : V.mouseB; }
-
-int OnScreen(int v, int size);
 
 void PlatformPositionMouse(int x, int y) {
   x = OnScreen(x, ScreenW);
@@ -315,10 +317,6 @@ void PlatformFatalMessage(const char *text) {
   if (!Platform.headless && V.started && getenv("DISPLAY")) allegro_message("%s", text);
 }
 
-// A mouse never leaves the screen; a script's far-off point is kept on it,
-// as the device's driver keeps the real one.
-int OnScreen(int v, int size) { return size <= 0 ? v : v < 0 ? 0 : v >= size ? size - 1 : v; }
-
 void PlatformSetVirtualMouse(int x, int y, int buttons) {
   V.mouseX = OnScreen(x, ScreenW);
   V.mouseY = OnScreen(y, ScreenH);
@@ -329,9 +327,20 @@ void PlatformPushKey(int key) { V.keys.push_back(key); }
 
 // ------------------------------------------------------------ print names
 namespace {
+// Resident memory of the process, kB: the soak watches it stay flat.
+double ResidentKB() {
+  long pages = 0, resident = 0;
+  FILE *f = fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  fclose(f);
+  return (double)resident * (double)sysconf(_SC_PAGESIZE) / 1024.0;
+}
+
 const InspectValue PlatformValues[] = {
     {"ScreenW", [] { return (double)ScreenW; }, nullptr},
     {"ScreenH", [] { return (double)ScreenH; }, nullptr},
+    {"ResidentKB", ResidentKB, nullptr},
 };
 INSPECT_TABLE(PlatformValues);
 }  // namespace

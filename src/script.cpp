@@ -225,8 +225,8 @@ bool RunLine(const std::vector<std::string> &w) {
   ScriptError("unknown command: %s", cmd.c_str());
 }
 
-// What can be checked of a line before the program runs: the command, the
-// number of its arguments, its numbers and keys. Names of elements and
+// What can be checked of a line before the program runs: the number of a
+// known command's arguments, its numbers and keys. Names of elements and
 // parameters need the running program and are checked when the line runs.
 void CheckLine(const std::vector<std::string> &w) {
   const std::string &cmd = w[0];
@@ -249,8 +249,9 @@ void CheckLine(const std::vector<std::string> &w) {
   } else if (cmd == "param") {
     need(2);
     ScriptNumber(w[2], -VALUE_LIMIT, VALUE_LIMIT, "value");
-  } else if (!ScriptPanelCheck(w)) {
-    ScriptError("unknown command: %s", cmd.c_str());
+  } else {
+    // Panel commands; any other command is checked when it runs.
+    ScriptPanelCheck(w);
   }
 }
 

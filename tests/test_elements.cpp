@@ -111,6 +111,13 @@ TEST_F(Elements, SetValueClampsAndQuantises) {
   SetValueInt(DIGITS, 42, 1);
   EXPECT_EQ(GetValue(DIGITS), 42);
   EXPECT_EQ(GetPrecision(DIGITS), 1);
+  // min and max let NaN through; a value that is no number is not taken.
+  for (int e : {KNOB_INSP_TIME, DIGITS, NEON, NEEDLE_MV, DRUM})
+    for (float bad : {NAN, INFINITY, -INFINITY}) {
+      float before = GetValue(e);
+      SetValue(e, bad, 0);
+      EXPECT_EQ(GetValue(e), before) << ElementTable[e].name << " " << bad;
+    }
 }
 
 TEST_F(Elements, KnobScaleIsAPowerLawThroughMean) {

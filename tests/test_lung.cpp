@@ -505,6 +505,18 @@ TEST_F(Lungs, ComplianceFieldsMoveFinelyNearTheLowEnd) {
   }
 }
 
+// A value that is no number never reaches the patient: every parameter
+// keeps its value (the clamps cannot order NaN).
+TEST_F(Lungs, NonFiniteValuesLeaveEveryParameterAsItWas) {
+  for (int k = 0; k < PARAMETER_COUNT; k++) {
+    float v = PatientParameters[k].value;
+    for (float bad : {NAN, INFINITY, -INFINITY}) {
+      SetParameterValue(k, bad);
+      EXPECT_EQ(PatientParameters[k].value, v) << PatientParameters[k].name << " set to " << bad;
+    }
+  }
+}
+
 // Setting a value to itself must not move it: 1.4 / 0.1 is 13.9999995 in
 // floats, and plain truncation would make a speed of 1.4 into 1.3.
 TEST_F(Lungs, SettingEveryDefaultAgainLeavesItUnchanged) {

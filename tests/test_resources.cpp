@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "palette.h"
+#include "picture.h"
 #include "platform.h"
 #include "rawfont.h"
 #include "resources.h"
@@ -135,6 +140,73 @@ TEST(TextStream, ReadDataLineMarksSectionEnds) {
   EXPECT_EQ(ReadDataLine(buf, sizeof buf), 1);
   EXPECT_STREQ(buf, "third");
   EXPECT_EQ(ReadDataLine(buf, sizeof buf), -1);
+}
+
+// Pictures are checked before the library's loader sees them: a header that
+// claims a huge or inverted size, or data that end early, is refused with
+// its cause.
+TEST(Pictures, BadHeadersAndTruncatedDataAreRefused) {
+  std::ifstream in(std::string(PULMO_SOURCE_DIR) + "/res/pcx/hand.pcx", std::ios::binary);
+  const std::vector<unsigned char> good((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(good.size(), 128u + 769u);
+  auto word = [](std::vector<unsigned char> &b, int at, int v) { b[at] = v & 255, b[at + 1] = v >> 8; };
+  struct Case {
+    const char *what;
+    std::vector<unsigned char> bytes;
+    const char *why;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"good", good, ""});
+  std::vector<unsigned char> b = good;
+  word(b, 8, 65534), word(b, 10, 65534), word(b, 4, 0), word(b, 6, 0);
+  cases.push_back({"huge", b, "65535 x 65535 pixels is larger than 4096 x 4096"});
+  b = good, word(b, 4, 10), word(b, 8, 3);
+  cases.push_back({"inverted", b, "its header gives a negative size"});
+  b = good, b.resize(200);
+  cases.push_back({"truncated", b, "its data end in line"});
+  b = good, b.resize(good.size() - 769);
+  cases.push_back({"no palette", b, "its palette is missing"});
+  b = good, b.resize(20);
+  cases.push_back({"header only", b, "shorter than a PCX header (20 bytes)"});
+  b = good, b[3] = 24;
+  cases.push_back({"24 bits", b, "not a picture of 8 bits per pixel"});
+  for (const Case &c : cases) {
+    char why[120] = "";
+    bool ok = CheckPcx(c.bytes.data(), c.bytes.size(), why, sizeof why);
+    EXPECT_EQ(ok, !*c.why) << c.what << ": " << why;
+    EXPECT_NE(std::string(why).find(c.why), std::string::npos) << c.what << ": " << why;
+  }
+  // A picture that passes is loaded as the library would from the file.
+  Platform.headless = true;
+  ASSERT_EQ(PlatformStartup(nullptr), nullptr);
+  BITMAP *pic = PcxFromBytes(good.data(), good.size(), nullptr);
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(bitmap_color_depth(pic), 8);
+  destroy_bitmap(pic);
+
+  // In a res/ tree a bad picture ends the program naming object and cause.
+  namespace fs = std::filesystem;
+  fs::remove_all("bad-picture-res");
+  fs::create_directories("bad-picture-res/pcx");
+  b = good, word(b, 8, 65534);
+  std::ofstream("bad-picture-res/pcx/huge.pcx", std::ios::binary).write((const char *)b.data(), b.size());
+  EXPECT_EXIT(LoadResources("bad-picture-res"), testing::ExitedWithCode(1),
+              "resource HUGE_PCX: .*huge.pcx is not a usable picture: .* is larger than 4096 x 4096");
+}
+
+// An empty file is data of no bytes, refused by its reader, never called a
+// picture.
+TEST(ResourceTree, EmptyFileIsEmptyData) {
+  namespace fs = std::filesystem;
+  fs::remove_all("empty-res");
+  fs::create_directories("empty-res/txt");
+  std::ofstream("empty-res/txt/e.lan");
+  Platform.headless = true;
+  ASSERT_TRUE(LoadResources("empty-res"));
+  int size = -1;
+  EXPECT_NE(ResourceData("E_LAN", &size), nullptr);
+  EXPECT_EQ(size, 0);
+  FreeResources();
 }
 
 TEST(RawFonts, MalformedFontsAreRefused) {

@@ -118,6 +118,51 @@ TEST(ScriptedRun, ErrorsNameTheLineAndExitWithTwo) {
   }
 }
 
+// Every number of a script is finite and in range, waits and holds end
+// within 24 hours, and a line holds no control bytes: the whole script is
+// checked before it runs, so a bad line late in a long scenario is found at
+// once.
+TEST(ScriptedRun, BadNumbersAndBytesAreRefusedBeforeTheRun) {
+  struct Case { std::string script; const char *message; };
+  const Case cases[] = {
+      {"start 9 e\nwait 1e9\n", "line 2: wait of 1e9 s is longer than 24 hours (86400 s)"},
+      {"start 9 e\nwait 86400.5\n", "line 2: wait of 86400.5 s is longer than 24 hours"},
+      {"start 9 e\nwait inf\n", "line 2: not a number: inf"},
+      {"start 9 e\nwait nan\n", "line 2: not a number: nan"},
+      {"start 9 e\nwait 1e999\n", "line 2: not a finite number: 1e999"},
+      {"start 9 e\nwait -1\n", "line 2: negative wait"},
+      {"start 9 e\nhold Knob_PEEP 1e9\n", "line 2: hold of 1e9 s is longer than 24 hours"},
+      {"start 9 e\nhold 10 10 nan\n", "line 2: not a number: nan"},
+      {"start 9 e\nmove -2147483000 5\n", "line 2: x -2147483000 outside -10000..10000"},
+      {"start 9 e\nclick 5 nan\n", "line 2: not a number: nan"},
+      {"start 9 e\ndrag Knob_PEEP 1e10\n", "line 2: movement 1e10 outside"},
+      {"start 9 e\nparam \"compliance left lung\" nan\n", "line 2: not a number: nan"},
+      {"start 9 e\nparam \"simulation speed\" -nan\n", "line 2: not a number: -nan"},
+      {"start 9 e\nset Knob_PEEP nan\n", "line 2: not a number: nan"},
+      {"start 9 e\nset Knob_PEEP 1e30\n", "line 2: value 1e30 outside"},
+      {std::string("start 9 e\nprint Sim\0Time\nquit\n", 30), "line 2: control byte 0x00 in the line"},
+      {"start 9 e\nwait 1\x1b\n", "line 2: control byte 0x1B in the line"},
+      // found before the hour of waiting runs
+      {"start 9 e\nwait 3600\nwait 2 3\nclick 1 nan\n", "line 4: not a number: nan"},
+  };
+  int i = 0;
+  for (const Case &c : cases) {
+    auto t0 = std::chrono::steady_clock::now();
+    ScriptResult r = RunScript("bad-number" + std::to_string(i++), c.script);
+    EXPECT_EQ(r.exitCode, 2) << c.script;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20)) << c.script;
+  }
+}
+
+// A point far off the screen is kept on it, as the real mouse is.
+TEST(ScriptedRun, MouseBeyondTheScreenStaysOnIt) {
+  ScriptResult r = RunScript("far-mouse", "start 9 e\nmove 9999 -9999\nwait 0.1\nclick -10000 10000\n"
+                                          "wait 0.1\nprint ScreenW\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.values["ScreenW"], "800");
+}
+
 TEST(CommandLine, BadOptionsAreRefused) {
   struct Case { const char *args, *message; };
   const Case cases[] = {

@@ -249,7 +249,14 @@ TEST(FrontTexts, AMalformedLineIsRefusedNamingObjectAndLine) {
       {"# c\r\n300 7\r\n", "front text 9_FTX line 2: colour code outside"},
       // A line longer than the reader takes continues as a line of its own,
       // which is no record: refused, never read past the buffer.
-      {head + "* 10 20 1 1 l o " + std::string(120, 'A') + "\r\n", "front text 9_FTX line 4"},
+      {head + "* 10 20 1 1 l o " + std::string(120, 'A') + "\r\n",
+       "front text 9_FTX line 4: line longer than 98 bytes"},
+      // Numbers are range-checked before any arithmetic, and named.
+      {head + "* 2147483000 20 1 1 l o AA\r\n", "front text 9_FTX line 4: text line, field x: 2147483000 outside"},
+      {head + "* 10 20 1 1 q o AA\r\n", "front text 9_FTX line 4: text line, field hAlign: 'q' is none of l z r"},
+      {head + "* 10 20 1 1 l o AA\r\n# lines\r\ne 0 0 10 -2147483648 1\r\n",
+       "front text 9_FTX line 6: straight line, field y2: -2147483648 outside"},
+      {"# c\r\n1 0x7fffffff\r\n", "front text 9_FTX line 2: colour line, field colour: 0x7fffffff outside"},
   };
   int n = 0;
   for (const Case &k : cases) {

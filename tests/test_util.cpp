@@ -1,6 +1,7 @@
 // Value array ring, fatal errors and the small utilities.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "util.h"
@@ -30,6 +31,7 @@ TEST(Utilities, Arithmetic) {
   EXPECT_EQ(Clamp(-1, 0, 10), 0);
   EXPECT_EQ(Clamp(11, 0, 10), 10);
   EXPECT_EQ(Clamp(5, 0, 10), 5);
+  EXPECT_EQ(Clamp(NAN, 0, 10), 0);  // NaN is taken as the low end, never let through
 }
 
 TEST(Utilities, TruncToStepForgivesFloatErrorOnly) {

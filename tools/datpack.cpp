@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "picture.h"
 #include "resources.h"
 
 namespace {
@@ -196,6 +197,14 @@ std::vector<Source> ListTree(const std::string &resDir) {
 
 // Bitmap object contents: depth 8, width, height, then the pixel rows.
 Bytes PictureContents(const Source &s) {
+  // The library's loader trusts the header; the picture is checked first.
+  Bytes file = ReadFileOrFail(s.path, "picture");
+  if (file.size() < 128 || file[0] != 10) Fail("%s: not a readable 8-bit PCX picture", s.orig.c_str());
+  if (file[3] == 8 && file[65] == 3)
+    Fail("%s: a 24-bit PCX picture; the program needs 8-bit pictures", s.orig.c_str());
+  char why[120];
+  if (!CheckPcx(file.data(), file.size(), why, sizeof why))
+    Fail("%s: not a usable picture: %s", s.orig.c_str(), why);
   PALETTE pal;  // pictures take their colours from the palette objects
   BITMAP *bmp = load_pcx(s.path.c_str(), pal);
   if (!bmp) Fail("%s: not a readable 8-bit PCX picture", s.orig.c_str());

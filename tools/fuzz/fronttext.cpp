@@ -8,6 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static bool configured = false;
   if (!configured) {
     ConfScreen();
+    atexit(UnConfScreen);
     configured = true;
   }
   fuzz::Try([&] { DrawFrontText("FUZZ_FTX", data, (int)size); });

@@ -27,6 +27,9 @@ inline void Start() {
   if (PlatformStartup(nullptr)) abort();
   const char *res = getenv("PULMO_RES");
   if (!LoadResources(res ? res : PULMO_SOURCE_DIR "/res")) abort();
+  // Freed before the resource table itself goes, so that the leak checker
+  // at exit sees no picture lost.
+  atexit(FreeResources);
   RespiratorCode = '9';
   LanguageCode = 'e';
   LoadLanguage();
