@@ -18,6 +18,7 @@
 #include "mouse.h"
 #include "palette.h"
 #include "panel.h"
+#include "recorder.h"
 #include "platform.h"
 #include "resources.h"
 #include "screendump.h"
@@ -86,6 +87,8 @@ void PollInput() {
 
 void PollModes() {
   PollInput();
+  if (OperatingMode == 1) RecordStep();
+  else if (OperatingMode == 3) ReplayStep();
 }
 
 void DoFrame() {
@@ -138,6 +141,7 @@ void Initialize() {
 }
 
 void Reset(int mode) {
+  ResetRecorder();
   OperatingMode = mode;
   SimClockReset();
   HistoryReset();
