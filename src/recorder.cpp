@@ -31,7 +31,13 @@ const EventCode EventCodes[] = {
     {EV_MIDDLE_UP, 0x40},   {EV_RIGHT_DOWN, 0x50}, {EV_RIGHT_UP, 0x60},
 };
 
-constexpr int LINE_NO_DEMO = 280;  // "no demonstration recording (%s)"
+// The language files have no line for a missing demonstration: the text
+// comes from here, shown as it stands (a line outside the language file
+// is empty, so ShowInfoMessage takes no format from it).
+constexpr int NO_LINE = -1;
+const char *NoDemoText() {
+  return LanguageCode == 'e' ? "no demonstration recording" : "keine Demonstrationsaufzeichnung";
+}
 
 struct RecorderState {
   // -1: not started since the last reset. Recorder: centiseconds of the
@@ -187,7 +193,9 @@ void ReplayStep() {
       object[0] = (char)(object[0] >= 'a' && object[0] <= 'z' ? object[0] - 'a' + 'A' : object[0]);
       if (LanguageCode != 'e') object[1] = 'G';
       if (!ResourceExists(object)) {
-        ShowInfoMessage(LINE_NO_DEMO, object);
+        char text[64];
+        snprintf(text, sizeof text, "%s (%s)", NoDemoText(), object);
+        ShowInfoMessage(NO_LINE, text);
         EndReplay();
         return;
       }

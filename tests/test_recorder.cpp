@@ -279,6 +279,17 @@ TEST(RecordAndReplay, AMissingDemonstrationIsNamedOnTheInfoLine) {
                              "--res nodemo_res");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.values["OperatingMode"], "2");
-  EXPECT_NE(r.values["InfoText"].find("9G_LOG"), std::string::npos) << r.out;
+  EXPECT_NE(r.values["InfoText"].find("keine Demonstrationsaufzeichnung (9G_LOG)"), std::string::npos) << r.out;
+}
+
+// Without the folder "out" the recording cannot be written: the program
+// stops with the message, rather than record into nothing.
+TEST(RecordAndReplay, ARecordingThatCannotBeWrittenStopsWithItsName) {
+  system("rm -rf out");
+  setenv("PULMO_PROG", "1", 1);
+  ScriptResult r = RunScript("no_out", "start 9 g\nkey alt+D\nwait 0.2\nquit\n");
+  unsetenv("PULMO_PROG");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Error writing out/9g.log"), std::string::npos) << r.err;
 }
 }  // namespace
