@@ -19,6 +19,7 @@
 #include "mouse.h"
 #include "palette.h"
 #include "panel.h"
+#include "recorder.h"
 #include "platform.h"
 #include "resources.h"
 #include "screendump.h"
@@ -88,6 +89,8 @@ void PollInput() {
 
 void PollModes() {
   PollInput();
+  if (OperatingMode == 1) RecordStep();
+  else if (OperatingMode == 3) ReplayStep();
 }
 
 void DoFrame() {
@@ -147,6 +150,7 @@ void Initialize() {
 }
 
 void Reset(int mode) {
+  ResetRecorder();
   OperatingMode = mode;
   SimClockReset();
   HistoryReset();

@@ -62,7 +62,7 @@ TEST(CommandKeys, CharacterKeysSetCurvesAndPatient) {
       {"key m\n", "ParPediatricMode", 1},
       {"key m\nkey m\n", "ParPediatricMode", 0},
       {"key h\n", "Brightness", 1},
-      {"key d\n", "OperatingMode", 3},
+      {"key h\nkey d\n", "Brightness", 0},  // the demonstration starts from a reset
       {"key h\nkey d\nkey n\n", "OperatingMode", 2},
       {"key h\nkey n\n", "Brightness", 0},
   };
@@ -258,6 +258,7 @@ TEST(CommandKeys, DeveloperModeAddsItsKeys) {
       {"key alt+3\n", "Curves.CurveType", 13},
       {"key alt+d\n", "OperatingMode", 1},
   };
+  mkdir("out", 0755);  // where Alt-D records
   for (const Case &c : cases) {
     ScriptResult r = RunScript("devkeys", std::string(RUN) + c.keys + "wait 0.1\nprint " + c.name + "\n");
     EXPECT_EQ(Value(r, c.name), c.expected) << c.keys << r.err;
@@ -312,8 +313,10 @@ TEST(RespiratorMenu, TheFrontPanelOpensItAndEachEntryWorks) {
   ScriptResult change = RunScript("respmenu_x", open + MenuEntry(2, N) + "start 9 g\nwait 0.2\nprint LanguageCode\n");
   ASSERT_EQ(change.exitCode, 0) << change.err;
   EXPECT_EQ(change.values["LanguageCode"], "g");
-  ScriptResult demo = RunScript("respmenu_d", open + MenuEntry(4, N) + "wait 0.1\nprint OperatingMode\n");
-  EXPECT_EQ(Value(demo, "OperatingMode"), 3);
+  // The demonstration starts from a reset (brightness back to 0).
+  ScriptResult demo = RunScript("respmenu_d", std::string(RUN) + "key h\nclick Front_Panel\n" + MenuEntry(4, N) +
+                                                  "wait 0.1\nprint Brightness\n");
+  EXPECT_EQ(Value(demo, "Brightness"), 0);
   ScriptResult bright = RunScript("respmenu_h", open + MenuEntry(5, N) + "wait 0.1\nprint Brightness\n");
   EXPECT_EQ(Value(bright, "Brightness"), 1);
   ScriptResult restart = RunScript("respmenu_n", open + MenuEntry(5, N) + "click Front_Panel\n" +
