@@ -11,7 +11,7 @@ class Timing : public testing::Test {
  protected:
   void SetUp() override {
     Platform.headless = true;
-    TimingInit();
+    TimingRestart();  // no case inherits the simulated time of another
   }
   void Advance(int ms) { PlatformAdvanceVirtualClock(ms); }
   // Asks for steps like the simulation does once per frame.
