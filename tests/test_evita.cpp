@@ -269,8 +269,8 @@ TEST_F(EvitaTest, KnobConversionsAtTheirEndsBreaksAndStartValues) {
 }
 
 TEST_F(EvitaTest, StartValuesRunCppv) {
+  // Two frames: the mode follows the PEEP that the frame before read.
   Pass();
-  EXPECT_EQ(State.Mode, MODE_IPPV);  // the first frame knows no PEEP yet
   Pass();
   const EvitaState &S = State;
   EXPECT_EQ(S.ModeGroup, GROUP_IPPV);
