@@ -69,3 +69,26 @@ TEST(Chapters, RightClickOnServo300ElementsOpensTheirOwnPagesInEitherLanguage) {
     }
   }
 }
+
+TEST(Chapters, RightClickOnEvitaElementsOpensTheirOwnPagesInEitherLanguage) {
+  const Chapter chapters[] = {
+      {"start e e\n",
+       {"Key_IPPV", "Key_BIPAP", "Key_Reset_Check", "Key_O\xFD-sensor_calibration",
+        "Knob_PEEP/CPAP", "Knob_Pressure_ASB", "LED_Key_SIMV", "LED_CPAP", "LED_Alarm",
+        "Display_Exp._minute_volume", "Display_MV_lower_alarm_limit", "Main_Screen"}},
+      {"start e g\n",
+       {"Taste_IPPV", "Taste_BIPAP", "Taste_Reset_Lampentest", "Taste_O\xFD-Sensor-Kalibrierung",
+        "Knopf_PEEP/CPAP", "Knopf_Druck_ASB", "LED_Taste_SIMV", "LED_CPAP", "LED_Alarm",
+        "Anzeige_exsp._Minutenvolumen", "Anzeige_MV_untere_Alarmgrenze", "Bildschirm"}},
+  };
+  for (const Chapter &c : chapters) {
+    std::vector<int> tops;
+    std::vector<std::string> pages = OpenedPages("chapterE", c, tops);
+    ASSERT_EQ(pages.size(), c.elements.size()) << c.start;
+    for (size_t i = 0; i < pages.size(); i++) {
+      std::string anchor = c.elements[i];
+      std::replace(anchor.begin(), anchor.end(), '_', ' ');
+      EXPECT_EQ(pages[i], anchor) << c.start;
+    }
+  }
+}
