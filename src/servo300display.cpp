@@ -621,7 +621,13 @@ void ComposeMessage() {
   // Longer texts scroll in from the right and out to the left; shorter
   // ones stand centred.
   if (n > DISPLAY_COLUMNS) snprintf(S.MarqueeText, sizeof S.MarqueeText, "        %.*s        ", MARQUEE_SIZE - 17, text);
-  else snprintf(S.MarqueeText, sizeof S.MarqueeText, "%*s%s        ", (DISPLAY_COLUMNS - n) / 2, "", text);
+  else {  // n <= DISPLAY_COLUMNS: blanks, the text, eight blanks
+    int pad = (DISPLAY_COLUMNS - n) / 2;
+    memset(S.MarqueeText, ' ', pad);
+    memcpy(S.MarqueeText + pad, text, n);
+    memset(S.MarqueeText + pad + n, ' ', 8);
+    S.MarqueeText[pad + n + 8] = 0;
+  }
   S.MarqueeLength = std::min(n, MARQUEE_SIZE - 17);
   S.MarqueePosition = -1;
   S.MarqueeState = -1;
