@@ -3,7 +3,7 @@
 // with the developer's extra keys, page-number entry, the curve and
 // respirator menus and the quit question.
 #include "commands.h"
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <allegro.h>
 

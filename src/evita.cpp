@@ -6,7 +6,7 @@
 // breaths run on the time since their trigger. The frame pipeline calls the
 // menu (evitamenu) and the screen (evitascreen) at their places.
 #include "evita.h"
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 
 #include "evitascreen.h"
 #include "elements.h"
-#include "inspect.h"
+#include "namedvalues.h"
 #include "mouse.h"
 #include "panel.h"
 #include "resources.h"

@@ -12,7 +12,7 @@
 
 #include "elements.h"
 #include "evitamenu.h"
-#include "inspect.h"
+#include "namedvalues.h"
 #include "measure.h"
 #include "mouse.h"
 #include "palette.h"

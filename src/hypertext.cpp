@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "infoline.h"
-#include "inspect.h"
+#include "namedvalues.h"
 #include "lehrtext.h"
 #include "lung.h"
 #include "mouse.h"

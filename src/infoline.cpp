@@ -3,7 +3,7 @@
 // and links) say what they do or hold; panel elements show their setting
 // in physical units by the readout kind their panel file gives them.
 #include "infoline.h"
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // incremental: one column and a few line segments per plot step, with a
 // gap ahead of the sweep copied from the prepared grid bitmap.
 #include "kurven.h"
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <cmath>
 #include <cstdio>

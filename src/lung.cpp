@@ -7,7 +7,7 @@
 // breathing muscles move. Each step is one backward-Euler step, solved
 // exactly in closed form.
 #include "lung.h"
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <algorithm>
 #include <cmath>

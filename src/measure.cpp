@@ -3,7 +3,7 @@
 // The filters are per step, not per second: their time constants in steps
 // do not depend on the sampling frequency.
 #include "measure.h"
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Palette slots, tint levels and the hardware palette.
 #include "palette.h"
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Device and headless backends behind one interface (see platform.h).
 #include "platform.h"
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // simulation runs in real time, so the same input at the same moments
 // shows the same run again.
 #include "recorder.h"
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <cstdio>
 

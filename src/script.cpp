@@ -19,7 +19,7 @@
 #include "shell.h"
 #include "timing.h"
 #include "util.h"
-#include "inspect.h"
+#include "namedvalues.h"
 #include "scriptpanel.h"  // panel engine: mouse gestures, set
 #include "lung.h"         // patient: outputs, node pressures, parameters
 #include "measure.h"      // patient: measured values

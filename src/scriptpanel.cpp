@@ -5,7 +5,7 @@
 // change.
 #include "scriptpanel.h"
 
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <cstdio>
 #include <cstdlib>

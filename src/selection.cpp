@@ -3,7 +3,7 @@
 // keyboard dialog, both of the library's standard objects. The layouts
 // come from the configurations packed in "keyboard.dat" beside the program.
 #include "selection.h"
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <allegro.h>
 

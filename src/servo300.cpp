@@ -8,7 +8,7 @@
 // modes keep a second clock, the SIMV cycle, whose first cycle period is the
 // window in which a patient's trigger is answered by the mandatory breath.
 #include "servo300.h"
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <algorithm>
 #include <cstdio>

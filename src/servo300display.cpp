@@ -564,11 +564,11 @@ void FormatMessage(char *out, int size, const char *format, const Argument *args
       put(p++, 1);  // not a conversion we can fill: the text as it stands
       continue;
     }
-    char spec[16], piece[64];
-    snprintf(spec, sizeof spec, "%.*s", (int)(q - p + 1), p);
+    char conversionText[16], piece[64];  // one conversion, e.g. "%4.1f", and its output
+    snprintf(conversionText, sizeof conversionText, "%.*s", (int)(q - p + 1), p);
     const Argument &a = args[next++];
-    int n = a.kind == 'f' ? snprintf(piece, sizeof piece, spec, a.value)
-                          : snprintf(piece, sizeof piece, spec, (int)a.value);
+    int n = a.kind == 'f' ? snprintf(piece, sizeof piece, conversionText, a.value)
+                          : snprintf(piece, sizeof piece, conversionText, (int)a.value);
     put(piece, std::clamp(n, 0, (int)sizeof piece - 1));
     p = q + 1;
   }

@@ -5,7 +5,7 @@
 // back where the hold began), and the SIMV modes keep a second clock, the
 // SIMV cycle, whose first cycle period is the mandatory window.
 #include "servo900.h"
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // selection), one main-loop pass, the per-pass background work DoFrame, the
 // input poll, and the reset of a running simulation.
 #include "shell.h"
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 // trainee sees of the patient comes out of these steps; simulated time moves
 // only in whole steps of the lung model's step length.
 #include "simstep.h"
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <algorithm>
 #include <cmath>

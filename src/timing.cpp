@@ -2,7 +2,7 @@
 // decides, each time it is asked, whether the next step is due, so pacing
 // follows the clock readings and never counts loop passes.
 #include "timing.h"
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The registry behind print: tables and lookups chained at static
 // initialisation (the heads are constant-initialised, so the order in which
 // modules register does not matter).
-#include "inspect.h"
+#include "namedvalues.h"
 
 #include <algorithm>
 #include <cctype>
