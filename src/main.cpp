@@ -2,6 +2,7 @@
 //
 //   pulmo                        the simulator in a window
 //   pulmo --fullscreen           the same, full screen
+//   pulmo --scale N              the window N times the program's size
 //   pulmo --res DIR              read resources from a res/ tree (authors)
 //   pulmo --script FILE          input and time from a script
 //   pulmo --script FILE --headless   ... without a display, on a virtual clock
@@ -17,7 +18,14 @@
 
 namespace {
 void Usage(FILE *to) {
-  fputs("usage: pulmo [--fullscreen] [--res DIR] [--script FILE [--headless]]\n", to);
+  fputs("usage: pulmo [--fullscreen] [--scale N] [--res DIR] [--script FILE [--headless]]\n", to);
+}
+
+// The factor of --scale: a whole number from 1 to MAX_SCALE, else 0.
+int ScaleOption(const char *s) {
+  char *end = nullptr;
+  long n = strtol(s, &end, 10);
+  return end != s && !*end && n >= 1 && n <= MAX_SCALE ? (int)n : 0;
 }
 }  // namespace
 
@@ -32,6 +40,13 @@ int main(int argc, char **argv) {
     else if (!strcmp(a, "--fullscreen")) Platform.fullScreen = true;
     else if (!strcmp(a, "--script") && hasValue) scriptFile = argv[++i];
     else if (!strcmp(a, "--res") && hasValue) resourceDir = argv[++i];
+    else if (!strcmp(a, "--scale") && hasValue) {
+      Platform.scale = ScaleOption(argv[++i]);
+      if (!Platform.scale) {
+        fprintf(stderr, "pulmo: --scale needs a whole number from 1 to %d: %s\n", MAX_SCALE, argv[i]);
+        return 2;
+      }
+    }
     else if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
       Usage(stdout);
       return 0;

@@ -2,14 +2,20 @@
 // the left mouse button.
 #include "mouse.h"
 
+#include <cmath>
+
 #include "commands.h"
 #include "elements.h"
+#include "hypertext.h"
 #include "lung.h"
 #include "palette.h"
 #include "panel.h"
 #include "platform.h"
+#include "servo300.h"
+#include "servo900.h"
 #include "shell.h"
 #include "timing.h"
+#include "util.h"
 
 void (*RunNamedCommandHook)(const char *name) = RunNamedCommand;
 void (*RunCommandHook)(int command) = RunCommand;
@@ -36,6 +42,30 @@ constexpr int CMD_PAGE_DOWN = 52;
 // scale that shows its value.
 constexpr int LOCK_SWITCH = 8;
 constexpr int LOCKED_KNOB_DRUM = 42;
+
+// Knobs that the ventilator lets settle on whole positions (rotary
+// switches, the position tables of the 900C's times, the 300's spring
+// switches): the wheel turns them a position a notch.
+struct DetentKnob {
+  char ventilator;
+  int element;
+};
+const DetentKnob DetentKnobs[] = {
+    {'9', servo900::KNOB_INSP_TIME},    {'9', servo900::KNOB_PAUSE_TIME},
+    {'9', servo900::KNOB_MODE},         {'9', servo900::KNOB_PARAMETERS},
+    {'3', servo300::KNOB_PATIENT_TYPE}, {'3', servo300::KNOB_MODE},
+    {'3', servo300::SWITCH_O2_BREATH},  {'3', servo300::SWITCH_RESET},
+    {'3', servo300::SWITCH_PAUSE_HOLD}, {'3', servo300::SWITCH_AUTOMODE},
+};
+
+bool HasDetents(int e) {
+  for (const DetentKnob &d : DetentKnobs)
+    if (d.ventilator == RespiratorCode && d.element == e) return true;
+  return false;
+}
+
+// A knob turned by relative motion: it has no ends on the screen's width.
+bool FreeTurning(const PanelElement &el) { return el.mean == RELATIVE_KNOB; }
 
 int SpriteW() { return C.sprite ? C.sprite->w : 0; }
 int SpriteH() { return C.sprite ? C.sprite->h : 0; }
@@ -87,16 +117,19 @@ void WaitForRelease() {
   } while (!(EventFlags & EV_LEFT_UP));
 }
 
-// Each pixel of horizontal movement is one step; the mouse is put back on
-// the screen's middle after every movement so that it never runs out of
-// room. afterChange runs after each change (the locked knob's drum scale).
+// Each pixel of horizontal movement is one step (a free-turning knob's
+// movement accelerated, FreeKnobSteps); the mouse is put back on the
+// screen's middle after every movement so that it never runs out of room.
+// afterChange runs after each change (the locked knob's drum scale).
 void RelativeDrag(int e, float step, int y0, void (*afterChange)(int e)) {
   int middle = ScreenW / 2;
+  bool accelerated = e < ElementCount && FreeTurning(ElementTable[e]);
   PlaceMouse(middle, y0);
   do {
     PollModes();
     if (EventFlags & EV_MOVE) {
-      SetValue(e, GetValue(e) + (MouseX - middle) * step, 0);
+      int dx = MouseX - middle;
+      SetValue(e, GetValue(e) + (float)(accelerated ? FreeKnobSteps(dx) : dx) * step, 0);
       if (afterChange) afterChange(e);
       PlaceMouse(middle, y0);
     }
@@ -135,19 +168,23 @@ void PressKey(int e) {
   SetValueInt(e, 0, 0);
 }
 
+// A knob locked by a switch turns only while the switch is at 0.
+bool Unlocked() { return LOCK_SWITCH < ElementCount && ElementTable[LOCK_SWITCH].value == 0; }
+bool HasDrum() { return LOCKED_KNOB_DRUM < ElementCount; }
+
 void TurnKnob(int e, int y0) {
   PanelElement &el = ElementTable[e];
   if (el.angle1 != 0 && el.mean != RELATIVE_KNOB) {
     AbsoluteDrag(e, y0);
   } else if (el.angle1 != 0) {
     RelativeDrag(e, el.step, y0, nullptr);
-  } else {
-    // A knob locked by a switch turns only while the switch is at 0.
-    bool unlocked = LOCK_SWITCH < ElementCount && ElementTable[LOCK_SWITCH].value == 0;
-    bool drum = LOCKED_KNOB_DRUM < ElementCount;
-    if (unlocked) RelativeDrag(e, el.step, y0, drum ? CopyToDrum : nullptr);
+  } else if (Unlocked()) {
+    RelativeDrag(e, el.step, y0, HasDrum() ? CopyToDrum : nullptr);
   }
 }
+
+// A value on the knob's grid of steps, by rounding.
+float OnGrid(float x, float step) { return step > 0 ? (float)(std::lround((double)x / step) * (double)step) : x; }
 
 void ActivateLink(int e) {
   // A link to a patient parameter works like the control its unit marks:
@@ -295,4 +332,45 @@ void ActivateElement(int e) {
   // The mouse returns to where the press began.
   PlaceMouse(x0, y0);
   ShowCursor(x0, y0);
+}
+
+// ----------------------------------------------------------- mouse wheel
+float KnobWheelValue(int e, float value, int notches, bool fine) {
+  const PanelElement &el = ElementTable[e];
+  if (HasDetents(e)) return std::round(value) + (float)notches;
+  if (fine) return OnGrid(value + (float)notches * el.step, el.step);
+  if (FreeTurning(el)) return OnGrid(value + (float)notches * FREE_KNOB_NOTCH, el.step);
+  // A hundredth of the knob's turn, on its own scale.
+  float t = ValueToPosition(e, value) + (float)notches / 100.0f;
+  float target = OnGrid(PositionToValue(e, t < 0 ? 0 : t > 1 ? 1 : t), el.step);
+  // At least a step: where the scale is fine a hundredth may be less.
+  float least = (float)(notches > 0 ? 1 : -1) * el.step;
+  if (std::fabs(target - value) < std::fabs(least) * 0.5f) target = OnGrid(value + least, el.step);
+  return target;
+}
+
+int FreeKnobSteps(int dx) {
+  int d = dx < 0 ? -dx : dx;
+  if (d <= FREE_KNOB_SLOW_PX) return dx;
+  float over = (float)(d - FREE_KNOB_SLOW_PX) / 3.0f;
+  float gain = std::min(1.0f + over * over, FREE_KNOB_MAX_GAIN);
+  return (int)std::lround((float)dx * gain);
+}
+
+void WheelAt(int x, int y, int notches, bool fine) {
+  if (notches == 0) return;
+  // The teaching text scrolls under the wheel, live fields included: a
+  // scroll that passes over one must not change the patient.
+  if (TextElement > 0 && Inside(ElementTable[TextElement].area, x, y)) {
+    if (TextTop >= 0) ShowText(TextTop - notches * (fine ? 1 : WHEEL_TEXT_LINES), false);
+    return;
+  }
+  int e = ElementAt(x, y);
+  if (e < 0 || e >= FirstPseudoElement) return;
+  PanelElement &el = ElementTable[e];
+  if (el.style < 0 || StyleTable[el.style].kind != 'k') return;
+  bool locked = el.angle1 == 0;
+  if (locked && !Unlocked()) return;
+  SetValue(e, KnobWheelValue(e, el.value, notches, fine), 0);
+  if (locked && HasDrum()) CopyToDrum(e);
 }

@@ -21,12 +21,111 @@ struct Virtual {
   int ms = 0;  // virtual clock
   int mouseX = 0, mouseY = 0, mouseB = 0;
   std::deque<int> keys;
+  int wheel = 0;             // notches the script turned, not yet taken
+  bool wheelShift = false;
+  bool scriptMoved = false;  // the script has moved the mouse
   PALETTE palette;
   bool started = false;
   const char *error = "";
 } V;
 
 bool DeviceInput() { return !Platform.headless && !Platform.scriptInput; }
+
+// The window's picture: the program's screen enlarged by scale at (offX,
+// offY) of the device's screen. While the program draws into the device's
+// screen itself (scale 1 in a window) there is no own screen.
+struct Device {
+  int scale = 1, offX = 0, offY = 0;
+  bool ownScreen = false;     // Screen is a memory bitmap shown by Present
+  BITMAP *shown = nullptr;    // what the window shows, at the program's size
+  int lastPresent = -1000;    // ms
+  int lastZ = 0;              // mouse_z when the wheel was last taken
+  // The library's pointer while one of its dialogs runs on a scaled screen:
+  // drawn into the window by Present, over the rectangle it covers there.
+  bool dialogPointer = false;
+  int pointerX = 0, pointerY = 0, pointerW = 0, pointerH = 0;  // window px
+} D;
+
+// The window is brought up to date at most this often, ms.
+constexpr int PRESENT_MS = 10;
+// Height a window leaves free on the desktop: its title bar, a task bar.
+constexpr int WINDOW_ROOM = 64;
+
+// The mouse is the device's in a window unless a script has taken it.
+bool DeviceMouse() { return !Platform.headless && (!Platform.scriptInput || !V.scriptMoved); }
+
+// A device coordinate in the program's screen.
+int ToProgram(int v, int offset, int size) {
+  v -= offset;
+  return v < 0 ? 0 : v / D.scale >= size ? size - 1 : v / D.scale;
+}
+
+// Copies the program's screen rectangle into the window, enlarged.
+void StretchOut(BITMAP *from, int x, int y, int w, int h) {
+  int s = D.scale;
+  if (s == 1) blit(from, screen, x, y, D.offX + x, D.offY + y, w, h);
+  else stretch_blit(from, screen, x, y, w, h, D.offX + x * s, D.offY + y * s, w * s, h * s);
+}
+
+// The library's pointer over the window while a dialog runs: the picture
+// where it was is put back, then it is drawn where the mouse is.
+void DrawDialogPointer() {
+  int s = D.scale;
+  if (D.pointerW > 0) {
+    int x = (D.pointerX - D.offX) / s, y = (D.pointerY - D.offY) / s;
+    int w = D.pointerW / s + 2, h = D.pointerH / s + 2;
+    x = x < 0 ? 0 : x;
+    y = y < 0 ? 0 : y;
+    if (x + w > D.shown->w) w = D.shown->w - x;
+    if (y + h > D.shown->h) h = D.shown->h - y;
+    if (w > 0 && h > 0) StretchOut(D.shown, x, y, w, h);
+    D.pointerW = 0;
+  }
+  if (!D.dialogPointer || !mouse_sprite) return;
+  D.pointerX = mouse_x - mouse_x_focus * s;
+  D.pointerY = mouse_y - mouse_y_focus * s;
+  D.pointerW = mouse_sprite->w * s;
+  D.pointerH = mouse_sprite->h * s;
+  stretch_sprite(screen, mouse_sprite, D.pointerX, D.pointerY, D.pointerW, D.pointerH);
+}
+
+// Brings the window up to date with the program's screen: only the rows
+// that changed since the last time, each band of them from its leftmost to
+// its rightmost changed column.
+void Present(bool force) {
+  if (!D.ownScreen || !Screen || !D.shown) return;
+  int now = PlatformMilliseconds();
+  if (!force && now - D.lastPresent < PRESENT_MS) return;
+  D.lastPresent = now;
+  int w = Screen->w, h = Screen->h;
+  bool drawn = false;
+  acquire_screen();
+  for (int y = 0; y < h;) {
+    if (!memcmp(Screen->line[y], D.shown->line[y], w)) {
+      y++;
+      continue;
+    }
+    int top = y, left = w, right = -1;
+    for (; y < h; y++) {
+      const unsigned char *a = Screen->line[y], *b = D.shown->line[y];
+      if (!memcmp(a, b, w)) break;
+      int l = 0, r = w - 1;
+      while (a[l] == b[l]) l++;
+      while (a[r] == b[r]) r--;
+      if (l < left) left = l;
+      if (r > right) right = r;
+    }
+    blit(Screen, D.shown, left, top, left, top, right - left + 1, y - top);
+    StretchOut(D.shown, left, top, right - left + 1, y - top);
+    drawn = true;
+  }
+  if (D.dialogPointer || D.pointerW > 0) {
+    if (drawn || mouse_x - mouse_x_focus * D.scale != D.pointerX ||
+        mouse_y - mouse_y_focus * D.scale != D.pointerY || !D.dialogPointer)
+      DrawDialogPointer();
+  }
+  release_screen();
+}
 
 // A mouse never leaves the screen; a script's far-off point is kept on it,
 // as the device's driver keeps the real one.
@@ -48,7 +147,15 @@ const char *PlatformStartup(void (*closeHook)()) {
   if (!display || !*display)
     return "no X display found (DISPLAY is not set); to run without a display use "
            "pulmo --script FILE --headless";
-  if (allegro_init() != 0) return "could not init Allegro";
+  if (allegro_init() != 0) {
+    static char message[512];
+    snprintf(message, sizeof message,
+             "cannot reach the X display \"%.200s\" that DISPLAY names (no X server answers "
+             "there); start one, set DISPLAY to a display that runs, or run without a display: "
+             "pulmo --script FILE --headless",
+             display);
+    return message;
+  }
   V.started = true;
   if (install_timer() != 0) return "could not install timer";
   if (install_keyboard() != 0) return "could not install keyboard handler";
@@ -71,18 +178,56 @@ bool PlatformSetGfxMode(int w, int h) {
     return true;
   }
   set_color_depth(8);
-  int card = Platform.fullScreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-  if (set_gfx_mode(card, w, h, 0, 0) != 0) {
+  bool full = Platform.fullScreen;
+  int desktopW = 0, desktopH = 0;
+  if (get_desktop_resolution(&desktopW, &desktopH) != 0) desktopW = desktopH = 0;
+  int scale = Platform.scale > 0 ? Platform.scale : PlatformChooseScale(desktopW, desktopH, w, h, full);
+  // Full screen takes the desktop's own mode and centres the picture on
+  // black; where that mode cannot be had, one of the picture's size.
+  int card = full ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
+  bool desktopMode = full && desktopW >= w * scale && desktopH >= h * scale &&
+                     set_gfx_mode(card, desktopW, desktopH, 0, 0) == 0;
+  if (!desktopMode && set_gfx_mode(card, w * scale, h * scale, 0, 0) != 0) {
     V.error = allegro_error;
     return false;
   }
   show_mouse(nullptr);  // the program draws its own cursor
+  if (D.ownScreen && Screen) destroy_bitmap(Screen);
+  if (D.shown) destroy_bitmap(D.shown);
+  D = Device{};
+  D.scale = scale;
+  D.offX = (SCREEN_W - w * scale) / 2;
+  D.offY = (SCREEN_H - h * scale) / 2;
+  D.lastZ = mouse_z;
   Screen = screen;
+  if (scale != 1 || D.offX != 0 || D.offY != 0) {
+    // The program draws into its own screen; Present enlarges what changed.
+    Screen = create_bitmap_ex(8, w, h);
+    D.shown = create_bitmap_ex(8, w, h);
+    if (!Screen || !D.shown) {
+      V.error = "out of memory for the screen bitmap";
+      return false;
+    }
+    D.ownScreen = true;
+    clear_to_color(Screen, 0);
+    clear_to_color(D.shown, 0);
+    clear_to_color(screen, 0);
+  }
   ScreenW = w;
   ScreenH = h;
   set_window_title("PULMO");
   return true;
 }
+
+int PlatformChooseScale(int desktopW, int desktopH, int w, int h, bool fullScreen) {
+  int room = fullScreen ? 0 : WINDOW_ROOM;
+  int scale = 1;
+  for (int s = 2; s <= MAX_AUTO_SCALE; s++)
+    if (w * s <= desktopW && h * s + room <= desktopH) scale = s;
+  return scale;
+}
+
+int PlatformScale() { return Platform.headless ? 1 : D.scale; }
 
 const char *PlatformError() { return V.error; }
 
@@ -112,19 +257,35 @@ void PlatformReleaseScreen() {
 }
 
 void PlatformPoll() {
+  if (!Platform.headless) Present(false);
   if (Platform.scriptInput && PlatformPollHook) PlatformPollHook();
 }
 
-int PlatformMouseX() { return DeviceInput() ? mouse_x : V.mouseX; }
-int PlatformMouseY() { return DeviceInput() ? mouse_y : V.mouseY; }
-int PlatformMouseB() { return DeviceInput() ? mouse_b : V.mouseB; }
+int PlatformMouseX() { return DeviceMouse() ? ToProgram(mouse_x, D.offX, ScreenW) : V.mouseX; }
+int PlatformMouseY() { return DeviceMouse() ? ToProgram(mouse_y, D.offY, ScreenH) : V.mouseY; }
+int PlatformMouseB() { return DeviceMouse() ? mouse_b : V.mouseB; }
 
 void PlatformPositionMouse(int x, int y) {
   x = OnScreen(x, ScreenW);
   y = OnScreen(y, ScreenH);
   V.mouseX = x;
   V.mouseY = y;
-  if (DeviceInput()) position_mouse(x, y);
+  // The middle of the pixel's square in the window, so that it maps back.
+  if (DeviceMouse()) position_mouse(D.offX + x * D.scale + D.scale / 2, D.offY + y * D.scale + D.scale / 2);
+}
+
+int PlatformTakeWheel(bool *shift) {
+  // A script's notches, and in a window the device's wheel as well.
+  int notches = V.wheel;
+  *shift = V.wheelShift;
+  V.wheel = 0;
+  if (!Platform.headless) {
+    int device = mouse_z - D.lastZ;
+    D.lastZ = mouse_z;
+    if (device) *shift = (key_shifts & KB_SHIFT_FLAG) != 0;
+    notches += device;
+  }
+  return notches;
 }
 
 bool PlatformKeyPressed() { return DeviceInput() ? keypressed() != 0 : !V.keys.empty(); }
@@ -184,6 +345,7 @@ struct Gui {
   GFX_DRIVER display = {};
   BITMAP *savedScreen = nullptr;
   GFX_DRIVER *savedDriver = nullptr;
+  int savedW = 0, savedH = 0, savedCapabilities = 0;
 } G;
 
 long long VirtualTicks() { return (long long)PlatformMilliseconds() * TICKS_PER_SECOND / 1000; }
@@ -258,6 +420,17 @@ void Begin(int (*buttons)()) {
     G.display.h = ScreenH;
     screen = Screen;
     gfx_driver = &G.display;
+  } else if (D.ownScreen) {
+    // On a scaled window the dialog manager centres on the program's screen,
+    // and the library's pointer is drawn into the window by Present rather
+    // than into the program's screen at the window's coordinates.
+    G.savedW = gfx_driver->w;
+    G.savedH = gfx_driver->h;
+    G.savedCapabilities = gfx_capabilities;
+    gfx_driver->w = ScreenW;
+    gfx_driver->h = ScreenH;
+    gfx_capabilities |= GFX_HW_CURSOR;
+    D.dialogPointer = true;
   }
 }
 
@@ -265,6 +438,12 @@ void End() {
   if (Platform.headless) {
     screen = G.savedScreen;
     gfx_driver = G.savedDriver;
+  } else if (D.dialogPointer) {
+    gfx_driver->w = G.savedW;
+    gfx_driver->h = G.savedH;
+    gfx_capabilities = G.savedCapabilities;
+    D.dialogPointer = false;
+    Present(true);
   }
 }
 }  // namespace
@@ -318,12 +497,18 @@ void PlatformFatalMessage(const char *text) {
 }
 
 void PlatformSetVirtualMouse(int x, int y, int buttons) {
+  V.scriptMoved = true;
   V.mouseX = OnScreen(x, ScreenW);
   V.mouseY = OnScreen(y, ScreenH);
   V.mouseB = buttons;
 }
 
 void PlatformPushKey(int key) { V.keys.push_back(key); }
+
+void PlatformAddVirtualWheel(int notches, bool shift) {
+  V.wheel += notches;
+  V.wheelShift = shift;
+}
 
 // ------------------------------------------------------------ print names
 namespace {

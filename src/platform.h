@@ -16,6 +16,7 @@ struct PlatformSettings {
   bool headless = false;    // memory screen, virtual clock
   bool fullScreen = false;  // a window unless asked otherwise
   bool scriptInput = false; // mouse and keys come from a script
+  int scale = 0;            // window scale factor; 0: the one that fits the desktop
 };
 extern PlatformSettings Platform;
 
@@ -23,6 +24,17 @@ extern PlatformSettings Platform;
 // close hook). Returns nullptr on success, else the message to show.
 const char *PlatformStartup(void (*closeHook)());
 bool PlatformIsHeadless();
+
+// Window scaling. The program draws into its own screen bitmap of w x h at
+// every scale; the device shows it enlarged by a whole factor (the window
+// is factor * w by factor * h; full screen centres the picture on black)
+// and maps the mouse back. The factor chosen when none is asked for: the
+// largest, up to MAX_AUTO_SCALE, whose picture fits the desktop (a window
+// also leaves room for its title bar and a task bar); at least 1.
+constexpr int MAX_AUTO_SCALE = 2;
+constexpr int MAX_SCALE = 8;  // the largest --scale
+int PlatformChooseScale(int desktopW, int desktopH, int w, int h, bool fullScreen);
+int PlatformScale();  // the factor in use (1 headless)
 
 // Graphics mode: w x h, 8-bit. False on failure (PlatformError tells why).
 bool PlatformSetGfxMode(int w, int h);
@@ -46,6 +58,9 @@ int PlatformMouseX();
 int PlatformMouseY();
 int PlatformMouseB();
 void PlatformPositionMouse(int x, int y);
+// Mouse-wheel notches turned since the last call (positive away from the
+// trainee, "up"); *shift tells whether Shift was held.
+int PlatformTakeWheel(bool *shift);
 bool PlatformKeyPressed();
 int PlatformReadKey();
 void PlatformClearKeyBuffer();
@@ -77,7 +92,11 @@ void PlatformFileBesideProgram(const char *name, char *path, int size);
 void PlatformFatalMessage(const char *text);
 
 // The script's side of headless input.
+// In a window, a script that never moves the mouse leaves it to the
+// person at the window (or a test's pointer tool); its first movement
+// takes it over.
 void PlatformSetVirtualMouse(int x, int y, int buttons);
+void PlatformAddVirtualWheel(int notches, bool shift);
 void PlatformPushKey(int key);
 // The hook PlatformPoll calls when input comes from a script.
 extern void (*PlatformPollHook)();

@@ -204,7 +204,7 @@ bool RunLine(const std::vector<std::string> &w) {
     fflush(stdout);
     exit(0);
   }
-  // panel engine: move, press, release, click, drag, hold, set
+  // panel engine: move, press, release, click, drag, hold, wheel, set
   if (int given = ScriptPanelCommand(w); given >= 0) return given == 1;
   // patient: a parameter as its live field would set it; the sample record
   if (cmd == "param") {

@@ -21,10 +21,10 @@
 #include "util.h"
 
 namespace {
-enum StepKind { TO_POINT, BY, BUTTONS, HOLD };
+enum StepKind { TO_POINT, BY, BUTTONS, HOLD, WHEEL };
 struct Step {
   StepKind kind;
-  int x, y;     // TO_POINT: screen point; BY: movement, px
+  int x, y;     // TO_POINT: screen point; BY: movement, px; WHEEL: notches, Shift
   int buttons;  // BUTTONS: mouse_b bits
   int ms;       // HOLD: how long, virtual ms
 };
@@ -36,6 +36,21 @@ int HoldUntil = -1;  // virtual ms at which a HOLD ends; -1 none running
 constexpr double POINT_LIMIT = COORD_LIMIT;
 // Values of set: finite and far inside the float range.
 constexpr double VALUE_LIMIT = 1e6;
+// Notches of one wheel command, either way.
+constexpr double WHEEL_LIMIT = 10000;
+
+// wheel N [shift]: N whole notches (negative turns down), Shift held or not.
+int WheelNotches(const std::vector<std::string> &w, bool *shift) {
+  if (w.size() < 2) ScriptError("wheel needs a number of notches");
+  double n = ScriptNumber(w[1], -WHEEL_LIMIT, WHEEL_LIMIT, "notches");
+  if (n != (double)(int)n) ScriptError("wheel needs whole notches: %s", w[1].c_str());
+  *shift = false;
+  if (w.size() > 2) {
+    if (w[2] != "shift" || w.size() > 3) ScriptError("wheel N takes only \"shift\" after it");
+    *shift = true;
+  }
+  return (int)n;
+}
 
 int Coordinate(const std::string &s, const char *what) {
   return (int)ScriptNumber(s, -POINT_LIMIT, POINT_LIMIT, what);
@@ -125,6 +140,7 @@ bool GiveInput() {
     }
     Steps.pop_front();
     if (s.kind == TO_POINT) PlatformSetVirtualMouse(s.x, s.y, b);
+    else if (s.kind == WHEEL) PlatformAddVirtualWheel(s.x, s.y != 0);
     else if (s.kind == BY) PlatformSetVirtualMouse(ClampTo(x + s.x, ScreenW), ClampTo(y + s.y, ScreenH), b);
     else PlatformSetVirtualMouse(x, y, s.buttons);
     return true;
@@ -169,6 +185,11 @@ int ScriptPanelCommand(const std::vector<std::string> &w) {
     Buttons(1);
     Steps.push_back({BY, dx, dy, 0, 0});
     Buttons(0);
+  } else if (cmd == "wheel") {
+    // Notches at the mouse's position, as one turn of the wheel.
+    bool shift;
+    int notches = WheelNotches(w, &shift);
+    Steps.push_back({WHEEL, notches, shift ? 1 : 0, 0, 0});
   } else if (cmd == "hold") {
     size_t used = Target(w, 1, &x, &y);
     if (w.size() < 2 + used) ScriptError("hold needs a time in s");
@@ -205,6 +226,9 @@ bool ScriptPanelCheck(const std::vector<std::string> &w) {
     size_t at = after(1);
     if (w.size() < at + 1) ScriptError("drag needs a movement in px");
     for (size_t i = at; i < w.size() && i < at + 2; i++) Coordinate(w[i], "movement");
+  } else if (cmd == "wheel") {
+    bool shift;
+    WheelNotches(w, &shift);
   } else if (cmd == "hold") {
     size_t at = after(1);
     if (w.size() < at + 1) ScriptError("hold needs a time in s");

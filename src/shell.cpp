@@ -192,6 +192,8 @@ bool MainLoopPass() {
     HoverElement = ElementUnderMouse();
     ShowCursor(MouseX, MouseY);
   }
+  bool fine = false;
+  if (int notches = PlatformTakeWheel(&fine)) WheelAt(MouseX, MouseY, notches, fine);
   // A right click explains: the page named like the element.
   if ((EventFlags & EV_RIGHT_DOWN) && HoverElement >= 0) OpenTextPage(ElementTable[HoverElement].name);
   if (EventFlags & EV_LEFT_DOWN) {
