@@ -38,8 +38,12 @@ struct Device {
   int scale = 1, offX = 0, offY = 0;
   bool ownScreen = false;     // Screen is a memory bitmap shown by Present
   BITMAP *shown = nullptr;    // what the window shows, at the program's size
+  BITMAP *big = nullptr;      // the same enlarged (scale 2 and more)
   int lastPresent = -1000;    // ms
   int lastZ = 0;              // mouse_z when the wheel was last taken
+  // The window driver redraws the whole window for every palette change;
+  // the changes of one frame go to it at once.
+  bool paletteChanged = false;
   // The library's pointer while one of its dialogs runs on a scaled screen:
   // drawn into the window by Present, over the rectangle it covers there.
   bool dialogPointer = false;
@@ -60,11 +64,17 @@ int ToProgram(int v, int offset, int size) {
   return v < 0 ? 0 : v / D.scale >= size ? size - 1 : v / D.scale;
 }
 
-// Copies the program's screen rectangle into the window, enlarged.
+// Copies the program's screen rectangle into the window, enlarged. The
+// enlarging happens in memory: the window driver then takes the rectangle
+// as one piece instead of a full-width update for every row written.
 void StretchOut(BITMAP *from, int x, int y, int w, int h) {
   int s = D.scale;
-  if (s == 1) blit(from, screen, x, y, D.offX + x, D.offY + y, w, h);
-  else stretch_blit(from, screen, x, y, w, h, D.offX + x * s, D.offY + y * s, w * s, h * s);
+  if (s == 1) {
+    blit(from, screen, x, y, D.offX + x, D.offY + y, w, h);
+    return;
+  }
+  stretch_blit(from, D.big, x, y, w, h, x * s, y * s, w * s, h * s);
+  blit(D.big, screen, x * s, y * s, D.offX + x * s, D.offY + y * s, w * s, h * s);
 }
 
 // The library's pointer over the window while a dialog runs: the picture
@@ -100,6 +110,10 @@ void Present(bool force) {
   int w = Screen->w, h = Screen->h;
   bool drawn = false;
   acquire_screen();
+  if (D.paletteChanged) {
+    D.paletteChanged = false;
+    set_palette_range(V.palette, 0, PAL_SIZE - 1, 0);
+  }
   for (int y = 0; y < h;) {
     if (!memcmp(Screen->line[y], D.shown->line[y], w)) {
       y++;
@@ -194,6 +208,7 @@ bool PlatformSetGfxMode(int w, int h) {
   show_mouse(nullptr);  // the program draws its own cursor
   if (D.ownScreen && Screen) destroy_bitmap(Screen);
   if (D.shown) destroy_bitmap(D.shown);
+  if (D.big) destroy_bitmap(D.big);
   D = Device{};
   D.scale = scale;
   D.offX = (SCREEN_W - w * scale) / 2;
@@ -204,7 +219,8 @@ bool PlatformSetGfxMode(int w, int h) {
     // The program draws into its own screen; Present enlarges what changed.
     Screen = create_bitmap_ex(8, w, h);
     D.shown = create_bitmap_ex(8, w, h);
-    if (!Screen || !D.shown) {
+    if (scale > 1) D.big = create_bitmap_ex(8, w * scale, h * scale);
+    if (!Screen || !D.shown || (scale > 1 && !D.big)) {
       V.error = "out of memory for the screen bitmap";
       return false;
     }
@@ -244,16 +260,18 @@ void PlatformDisplaySwitchCallbacks(void (*in)(), void (*out)()) {
 
 void PlatformSetPaletteRange(const RGB *pal, int from, int to) {
   for (int i = from; i <= to; i++) V.palette[i] = pal[i];
-  if (!Platform.headless) set_palette_range(pal, from, to, 0);
+  if (D.ownScreen) D.paletteChanged = true;
+  else if (!Platform.headless) set_palette_range(pal, from, to, 0);
 }
 
 void PlatformGetPalette(RGB *pal) { memcpy(pal, V.palette, sizeof(PALETTE)); }
 
+// A screen of the program's own (headless, scaled) needs no lock.
 void PlatformAcquireScreen() {
-  if (!Platform.headless) acquire_screen();
+  if (!Platform.headless && !D.ownScreen) acquire_screen();
 }
 void PlatformReleaseScreen() {
-  if (!Platform.headless) release_screen();
+  if (!Platform.headless && !D.ownScreen) release_screen();
 }
 
 void PlatformPoll() {
