@@ -164,9 +164,9 @@ const char *PlatformStartup(void (*closeHook)()) {
   if (allegro_init() != 0) {
     static char message[512];
     snprintf(message, sizeof message,
-             "cannot reach the X display \"%.200s\" that DISPLAY names (no X server answers "
-             "there); start one, set DISPLAY to a display that runs, or run without a display: "
-             "pulmo --script FILE --headless",
+             "cannot open the X display \"%.200s\" that DISPLAY names (no X server runs there, "
+             "or it refuses this program); start one, set DISPLAY to a display that runs, or "
+             "run without a display: pulmo --script FILE --headless",
              display);
     return message;
   }
@@ -510,6 +510,7 @@ void PlatformFileBesideProgram(const char *name, char *path, int size) {
 
 void PlatformFatalMessage(const char *text) {
   fputs(text, stderr);
+  if (!*text || text[strlen(text) - 1] != '\n') fputc('\n', stderr);
   fflush(stderr);
   if (!Platform.headless && V.started && getenv("DISPLAY")) allegro_message("%s", text);
 }

@@ -1,7 +1,12 @@
 // The software cursor, the hit test and what a left-button press does to
 // keys, switches and knobs.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,8 @@
 #include "palette.h"
 #include "panel.h"
 #include "panelfixture.h"
+#include "platform.h"
+#include "scripted.h"
 #include "shell.h"
 #include "sprache.h"
 #include "textout.h"
@@ -372,15 +379,16 @@ TEST_F(PanelMouse, AbsoluteKnobSpansTheScreenWidth) {
   }
 }
 
-TEST_F(PanelMouse, RelativeKnobTurnsOneStepPerPixel) {
+TEST_F(PanelMouse, RelativeKnobTurnsOneStepPerPixelWhenMovedSlowly) {
   constexpr int KNOB_PEEP = 17;  // -10 to 50, step 0.5
   ElementTable[KNOB_PEEP].mean = RELATIVE_KNOB;
   SetValue(KNOB_PEEP, 2.0f, 0);
   int x0, y0;
   Middle(KNOB_PEEP, &x0, &y0);
   PressOn(KNOB_PEEP);
-  MoveBy(10, 0);  // from the screen's middle, where the press puts the mouse
-  MoveBy(-3, 5);  // vertical movement does nothing
+  // From the screen's middle, where the press puts the mouse, 2 px a poll.
+  for (int i = 0; i < 5; i++) MoveBy(2, 0);
+  for (int i = 0; i < 3; i++) MoveBy(-1, 5);  // vertical movement does nothing
   Buttons(0);
   Run();
   EXPECT_EQ(GetValue(KNOB_PEEP), 5.5f);
@@ -391,6 +399,53 @@ TEST_F(PanelMouse, RelativeKnobTurnsOneStepPerPixel) {
   Buttons(0);
   Run();
   EXPECT_EQ(GetValue(KNOB_PEEP), 50.0f) << "clamped to the knob's range";
+}
+
+// A free-turning knob, 0.01 to 40 l/min in steps of 0.002 (20,000 steps):
+// moved slowly it takes every step, moved quickly a few hundred pixels
+// cover its range.
+TEST_F(PanelMouse, FreeTurningKnobAcceleratesWithQuickMovement) {
+  PanelElement &k = ElementTable[KNOB_MV];
+  k.mean = RELATIVE_KNOB;
+  SetValue(SWITCH_LOCK_MV, 0, 0);
+  std::vector<float> seen;
+  auto record = [&] { Do([&] { seen.push_back(GetValue(KNOB_MV)); }); };
+  // Slowly, a pixel a poll up, then two pixels a poll down: one step a pixel.
+  SetValue(KNOB_MV, 7.5f, 0);
+  PressOn(KNOB_MV);
+  for (int i = 0; i < 20; i++) MoveBy(1, 0), record();
+  for (int i = 0; i < 5; i++) MoveBy(-2, 0), record();
+  Buttons(0);
+  Run();
+  ASSERT_EQ(seen.size(), 25u);
+  for (int i = 0; i < 20; i++) EXPECT_NEAR(seen[i], 7.5f + 0.002f * (i + 1), 1e-4) << i;
+  for (int i = 0; i < 5; i++) EXPECT_NEAR(seen[20 + i], 7.54f - 0.004f * (i + 1), 1e-4) << i;
+  // Quickly: 400 px in polls of 25 px take the knob from one end to the other
+  // and back (at one step a pixel it would be 20,000 px).
+  struct Case {
+    float from;
+    int px;  // each poll
+    float to;
+  };
+  const Case cases[] = {{0.01f, 25, 40.0f}, {40.0f, -25, 0.01f}};
+  for (const Case &c : cases) {
+    SetValue(KNOB_MV, c.from, 0);
+    PressOn(KNOB_MV);
+    for (int i = 0; i < 16; i++) MoveBy(c.px, 0);
+    Buttons(0);
+    Run();
+    EXPECT_NEAR(GetValue(KNOB_MV), c.to, 1e-4) << c.px;
+  }
+  // A medium pace lies between: 100 px in polls of 5 px move more than 100
+  // steps and less than the range.
+  SetValue(KNOB_MV, 7.5f, 0);
+  PressOn(KNOB_MV);
+  for (int i = 0; i < 20; i++) MoveBy(5, 0);
+  Buttons(0);
+  Run();
+  EXPECT_GT(GetValue(KNOB_MV), 7.5f + 0.2f + 0.1f);
+  EXPECT_LT(GetValue(KNOB_MV), 20.0f);
+  EXPECT_NEAR(GetValue(DRUM), GetValue(KNOB_MV), 0.01) << "the drum follows";
 }
 
 TEST_F(PanelMouse, LockedKnobTurnsOnlyWhenUnlockedAndShowsOnTheDrum) {
@@ -442,4 +497,192 @@ TEST_F(PanelMouse, LinksToPatientParametersWorkLikeTheirControls) {
   SetValue(first + 2, compliance, 0);
   for (int i = 0; i < 3; i++) destroy_bitmap(ElementTable[first + i].area);
   HitCount = first;
+}
+
+// ------------------------------------------------------------ mouse wheel
+namespace {
+// The values of the printed lines "name value" in their order.
+std::vector<float> PrintedValues(const std::string &out) {
+  std::vector<float> values;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t blank = line.find(' ');
+    if (blank != std::string::npos) values.push_back(std::stof(line.substr(blank + 1)));
+  }
+  return values;
+}
+}  // namespace
+
+// One notch over a knob of each kind in each panel, as the panel files give
+// the knobs: from, middle of the scale, to, step.
+TEST(MouseWheel, TurnsEachKindOfKnobInEachPanel) {
+  struct Case {
+    char ventilator;
+    const char *knob;
+    float set;
+    const char *wheel;  // notches, "shift"
+    float expected;
+  };
+  const Case cases[] = {
+      // 900C. Mode selector, whole positions 0-7: a position a notch, with
+      // Shift too.
+      {'9', "Knob_Mode_of_Ventilation", 3, "1", 4},
+      {'9', "Knob_Mode_of_Ventilation", 3, "-2", 1},
+      {'9', "Knob_Mode_of_Ventilation", 3, "1 shift", 4},
+      {'9', "Knob_Mode_of_Ventilation", 7, "1", 7},  // the end stays
+      // Inspiration time table, positions 0-5.
+      {'9', "Knob_Insp._Time", 2, "-1", 1},
+      // PEEP, -10 .. 20 .. 50 (linear), step 0.5: 1/100 of 60 is 0.6, on the
+      // steps 0.5; Shift one step.
+      {'9', "Knob_PEEP", 5, "1", 5.5f},
+      {'9', "Knob_PEEP", 5, "-1", 4.5f},
+      {'9', "Knob_PEEP", 5, "5", 8},
+      {'9', "Knob_PEEP", 5, "-1 shift", 4.5f},
+      // The free-turning minute volume: 0.1 l/min a notch, Shift 0.002.
+      {'9', "Knob_insp._MV", 7.5f, "3", 7.8f},
+      {'9', "Knob_insp._MV", 7.5f, "-1", 7.4f},
+      {'9', "Knob_insp._MV", 7.5f, "-1 shift", 7.498f},
+      {'9', "MV_Scale", 7.5f, "2", 7.7f},  // its drum follows
+      // Servo 300. Mode selector 0-8.
+      {'3', "Knob_Ventilation_mode", 2, "1", 3},
+      {'3', "Knob_Ventilation_mode", 2, "-1 shift", 1},
+      // Inspiration time, 10 .. 45 .. 80 % (linear), step 0.5: 0.7 a notch.
+      {'3', "Knob_Insp._time", 25, "1", 25.5f},
+      {'3', "Knob_Insp._time", 25, "2", 26.5f},
+      {'3', "Knob_Insp._time", 25, "-1", 24.5f},
+      {'3', "Knob_Insp._time", 25, "1 shift", 25.5f},
+      // The free-turning volume knob.
+      {'3', "Knob_Volume", 7.5f, "1", 7.6f},
+      {'3', "Knob_Volume", 7.5f, "1 shift", 7.502f},
+      // EVITA-2: pmax 0 .. 50 .. 100 (linear), step 0.5: 1 a notch.
+      {'e', "Knob_pmax/pinsp", 25, "1", 26},
+      {'e', "Knob_pmax/pinsp", 25, "-3", 22},
+      {'e', "Knob_pmax/pinsp", 25, "1 shift", 25.5f},
+      // Frequency 0 .. 160 .. 320, step 1: 3.2 a notch.
+      {'e', "Knob_Frequency", 64, "1", 67},
+      {'e', "Knob_Frequency", 64, "-1", 61},
+      {'e', "Knob_Frequency", 0, "-1", 0},  // the end stays
+  };
+  for (char ventilator : {'9', '3', 'e'}) {
+    std::string script = std::string("start ") + ventilator + " e\nwait 0.2\n";
+    std::vector<const Case *> run;
+    for (const Case &c : cases) {
+      if (c.ventilator != ventilator) continue;
+      run.push_back(&c);
+      const char *knob = strcmp(c.knob, "MV_Scale") ? c.knob : "Knob_insp._MV";
+      script += std::string("set ") + knob + " " + std::to_string(c.set) + "\nmove " + knob +
+                "\nwait 0.05\nwheel " + c.wheel + "\nwait 0.05\nprint " + c.knob + "\n";
+    }
+    ScriptResult r = RunScript(std::string("wheel-") + ventilator, script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<float> values = PrintedValues(r.out);
+    ASSERT_EQ(values.size(), run.size()) << r.out;
+    for (size_t i = 0; i < run.size(); i++)
+      EXPECT_NEAR(values[i], run[i]->expected, 1e-4)
+          << ventilator << " " << run[i]->knob << " from " << run[i]->set << ", wheel " << run[i]->wheel;
+  }
+}
+
+TEST(MouseWheel, LockedMinuteVolumeKnobStaysAndTheTextScrolls) {
+  // The 900C's text window is at x 310-798, y 19-274; the start page is
+  // shown from line 0.
+  ScriptResult r = RunScript("wheel-text",
+                             "start 9 e\nwait 0.2\n"
+                             "click Switch_lock_MV\n"
+                             "move Knob_insp._MV\nwheel 5\nwait 0.05\nprint Knob_insp._MV\n"
+                             "move 550 140\nwait 0.05\nprint TextTop\n"
+                             "wheel -2\nwait 0.05\nprint TextTop\n"
+                             "wheel 1 shift\nwait 0.05\nprint TextTop\n"
+                             "wheel -1 shift\nwait 0.05\nprint TextTop\n"
+                             "wheel 10\nwait 0.05\nprint TextTop\n"
+                             "move 100 100\nwheel -3\nwait 0.05\nprint TextTop\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<float> v = PrintedValues(r.out);
+  ASSERT_EQ(v.size(), 7u) << r.out;
+  EXPECT_FLOAT_EQ(v[0], 7.5f) << "locked: the wheel does not turn it";
+  EXPECT_EQ(v[1], 0);
+  EXPECT_EQ(v[2], 2 * WHEEL_TEXT_LINES) << "down two notches";
+  EXPECT_EQ(v[3], 2 * WHEEL_TEXT_LINES - 1) << "up a line with Shift";
+  EXPECT_EQ(v[4], 2 * WHEEL_TEXT_LINES);
+  EXPECT_EQ(v[5], 0) << "up to the first line, no further";
+  EXPECT_EQ(v[6], 0) << "the wheel over the curve window leaves the text";
+}
+
+TEST(MouseWheel, ScriptCheckRefusesWheelLinesBeforeTheRun) {
+  struct Case {
+    const char *line;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"wheel", "line 3: wheel needs a number of notches"},
+      {"wheel 1.5", "line 3: wheel needs whole notches: 1.5"},
+      {"wheel nan", "line 3: not a number: nan"},
+      {"wheel 1e9", "line 3: notches 1e9 outside"},
+      {"wheel 2 ctrl", "line 3: wheel N takes only \"shift\""},
+      {"wheel 2 shift 3", "line 3: wheel N takes only \"shift\""},
+  };
+  for (const Case &c : cases) {
+    // The bad line comes after a print: refused before anything ran.
+    ScriptResult r = RunScript("wheel-bad", std::string("start 9 e\nprint SimTime\n") + c.line + "\n");
+    EXPECT_EQ(r.exitCode, 2) << c.line;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.line << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.line;
+  }
+}
+
+// ----------------------------------------------------------------- window
+TEST(WindowScale, TheLargestWholeFactorThatFitsUpToTwo) {
+  struct Case {
+    int desktopW, desktopH, w, h;
+    bool fullScreen;
+    int scale;
+  };
+  const Case cases[] = {
+      {1366, 768, 800, 600, false, 1},   {1920, 1080, 800, 600, false, 1},
+      {2560, 1440, 800, 600, false, 2},  {3840, 2160, 800, 600, false, 2},
+      {1366, 768, 1024, 768, false, 1},  {1920, 1080, 1024, 768, false, 1},
+      {2560, 1440, 1024, 768, false, 1},  // 2048 x 1536 is taller than the desktop
+      {3840, 2160, 1024, 768, false, 2},
+      {1600, 1200, 800, 600, false, 1},  // no room left for the title bar
+      {1600, 1200, 800, 600, true, 2},   // full screen needs none
+      {1024, 768, 1024, 768, false, 1},  {800, 600, 1024, 768, false, 1},  // never below 1
+      {0, 0, 800, 600, false, 1},        // desktop size unknown
+      {7680, 4320, 800, 600, false, 2},  // larger only when asked for (--scale)
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(PlatformChooseScale(c.desktopW, c.desktopH, c.w, c.h, c.fullScreen), c.scale)
+        << c.desktopW << "x" << c.desktopH << " " << c.w << "x" << c.h << (c.fullScreen ? " full" : "");
+}
+
+TEST(WindowScale, ScaleOptionTakesAWholeFactorFrom1To8) {
+  for (const char *bad : {"0", "9", "1.5", "x", "2x", "-1"}) {
+    std::string cmd = std::string(PULMO_EXE) + " --scale " + bad + " 2>scale.err";
+    int status = std::system(cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2) << bad;
+    std::stringstream err;
+    err << std::ifstream("scale.err").rdbuf();
+    EXPECT_NE(err.str().find("--scale needs a whole number from 1 to 8"), std::string::npos) << err.str();
+  }
+}
+
+// A DISPLAY where no X server runs: the program says which display it could
+// not open and how to run without one, and ends with exit code 1.
+TEST(Window, AnUnreachableDisplayIsNamed) {
+  // :99 unless another test's X server happens to run there just now.
+  int n = 99;
+  while (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0 ||
+         access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
+    n++;
+  std::string display = ":" + std::to_string(n);
+  std::string cmd = "DISPLAY=" + display + " " + PULMO_EXE + " >display.out 2>display.err";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::stringstream err;
+  err << std::ifstream("display.err").rdbuf();
+  EXPECT_NE(err.str().find("cannot open the X display \"" + display + "\" that DISPLAY names"),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("pulmo --script FILE --headless"), std::string::npos) << err.str();
 }
