@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program in a window scaled by 2 under Xvfb: a click at the
 # window's coordinates of a switch toggles that switch (the mouse is mapped
-# back to the program's 800 x 600), the screen dump keeps the program's own
-# size, and the processor use of the scaled window against the unscaled one.
+# back to the program's 800 x 600), the X server's wheel turns a knob, the
+# screen dump keeps the program's own size, and the processor use of the
+# scaled window against the unscaled one.
 set -euo pipefail
 # ctest takes exit code 77 as "skipped": only where no X server can start.
 command -v xvfb-run >/dev/null || { echo "scaled run skipped: xvfb-run is not installed"; exit 77; }
@@ -13,11 +14,15 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 screen='-screen 0 1920x1440x24'
 
-# Where the switch is on the program's screen: a headless run finds it.
+# Where the switch and the minute-volume knob are on the program's screen:
+# a headless run finds them.
 printf 'start 9 e\nmove Switch_Flow_Curve\nwait 0.1\nprint MouseX MouseY\n' > find.pls
+printf 'move Knob_insp._MV\nwait 0.1\nprint MouseX MouseY\n' >> find.pls
 where="$("$pulmo" --script find.pls --headless)"
-x="$(echo "$where" | awk '/^MouseX/ {print $2}')"
-y="$(echo "$where" | awk '/^MouseY/ {print $2}')"
+x="$(echo "$where" | awk '/^MouseX/ {print $2}' | head -1)"
+y="$(echo "$where" | awk '/^MouseY/ {print $2}' | head -1)"
+kx="$(echo "$where" | awk '/^MouseX/ {print $2}' | tail -1)"
+ky="$(echo "$where" | awk '/^MouseY/ {print $2}' | tail -1)"
 
 # The script never moves the mouse: the pointer of the X server is the
 # program's mouse, and xdotool clicks at twice the coordinates.
@@ -26,7 +31,7 @@ start 9 e
 wait 0.5
 print Switch_Flow_Curve
 wait 4
-print Switch_Flow_Curve MouseX MouseY ScreenW ScreenH
+print Switch_Flow_Curve MouseX MouseY ScreenW ScreenH Knob_insp._MV
 dump-screen scaled.pcx
 quit
 SCRIPT
@@ -41,6 +46,15 @@ xvfb-run -a -s "$screen" bash -c "
   xdotool mousedown 1
   sleep 0.2
   xdotool mouseup 1
+  sleep 0.3
+  # The wheel over the minute-volume knob: two notches up, one down with Shift.
+  xdotool mousemove --sync \$((X + 2 * $kx + 1)) \$((Y + 2 * $ky + 1))
+  sleep 0.3
+  xdotool click 4
+  sleep 0.2
+  xdotool click 4
+  sleep 0.2
+  xdotool keydown shift click 5 keyup shift
   wait \$pid
 "
 out="$(cat scaled.out)"
@@ -48,8 +62,10 @@ out="$(cat scaled.out)"
 [ "$WIDTH" = 1600 ] && [ "$HEIGHT" = 1200 ] || { echo "scaled run: window ${WIDTH}x$HEIGHT, not 1600x1200"; exit 1; }
 echo "$out" | head -1 | grep -q '^Switch_Flow_Curve 0$' || { echo "scaled run: unexpected start: $out"; exit 1; }
 echo "$out" | grep -q '^Switch_Flow_Curve 1$' || { echo "scaled run: the click did not reach the switch: $out"; exit 1; }
-echo "$out" | grep -q "^MouseX $x\$" && echo "$out" | grep -q "^MouseY $y\$" ||
-  { echo "scaled run: the mouse is not mapped back to ($x, $y): $out"; exit 1; }
+echo "$out" | grep -q "^MouseX $kx\$" && echo "$out" | grep -q "^MouseY $ky\$" ||
+  { echo "scaled run: the mouse is not mapped back to ($kx, $ky): $out"; exit 1; }
+echo "$out" | grep -q '^Knob_insp._MV 7.698$' ||
+  { echo "scaled run: the wheel did not turn the knob to 7.5 + 0.2 - 0.002: $out"; exit 1; }
 echo "$out" | grep -q '^ScreenW 800$' || { echo "scaled run: unexpected output: $out"; exit 1; }
 # PCX header: bytes 8-11 hold the last column and row, little-endian.
 size="$(od -An -tu2 -j8 -N4 scaled.pcx | awk '{print $1 + 1 "x" $2 + 1}')"
