@@ -544,6 +544,7 @@ double ResidentKB() {
 const InspectValue PlatformValues[] = {
     {"ScreenW", [] { return (double)ScreenW; }, nullptr},
     {"ScreenH", [] { return (double)ScreenH; }, nullptr},
+    {"WindowScale", [] { return (double)PlatformScale(); }, nullptr},
     {"ResidentKB", ResidentKB, nullptr},
 };
 INSPECT_TABLE(PlatformValues);

@@ -31,7 +31,7 @@ start 9 e
 wait 0.5
 print Switch_Flow_Curve
 wait 4
-print Switch_Flow_Curve MouseX MouseY ScreenW ScreenH Knob_insp._MV
+print Switch_Flow_Curve MouseX MouseY ScreenW ScreenH Knob_insp._MV WindowScale
 dump-screen scaled.pcx
 quit
 SCRIPT
@@ -66,7 +66,7 @@ echo "$out" | grep -q "^MouseX $kx\$" && echo "$out" | grep -q "^MouseY $ky\$" |
   { echo "scaled run: the mouse is not mapped back to ($kx, $ky): $out"; exit 1; }
 echo "$out" | grep -q '^Knob_insp._MV 7.698$' ||
   { echo "scaled run: the wheel did not turn the knob to 7.5 + 0.2 - 0.002: $out"; exit 1; }
-echo "$out" | grep -q '^ScreenW 800$' || { echo "scaled run: unexpected output: $out"; exit 1; }
+echo "$out" | grep -q '^WindowScale 2$' && echo "$out" | grep -q '^ScreenW 800$' || { echo "scaled run: unexpected output: $out"; exit 1; }
 # PCX header: bytes 8-11 hold the last column and row, little-endian.
 size="$(od -An -tu2 -j8 -N4 scaled.pcx | awk '{print $1 + 1 "x" $2 + 1}')"
 [ "$size" = 800x600 ] || { echo "scaled run: screen dump is $size, not 800x600"; exit 1; }
