@@ -291,7 +291,7 @@ TEST_F(Servo900Test, LockedMinuteVolumeKnobDoesNotTurn) {
     uitest::StartFeed();
     uitest::Mouse(450, 400, 1);
     PollInput();  // the press
-    for (int i = 0; i < 5; i++) uitest::MoveBy(100, 0);
+    for (int i = 0; i < 250; i++) uitest::MoveBy(2, 0);  // slowly: a step a pixel
     uitest::Buttons(0);
     ActivateElement(KNOB_INSP_MV);
     while (!uitest::Feed().empty()) PollInput();
