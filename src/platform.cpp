@@ -50,8 +50,9 @@ struct Device {
   int pointerX = 0, pointerY = 0, pointerW = 0, pointerH = 0;  // window px
 } D;
 
-// The window is brought up to date at most this often, ms.
-constexpr int PRESENT_MS = 10;
+// The window is brought up to date at most this often, ms (a display's
+// 60 frames a second).
+constexpr int PRESENT_MS = 16;
 // Height a window leaves free on the desktop: its title bar, a task bar.
 constexpr int WINDOW_ROOM = 64;
 
@@ -108,10 +109,14 @@ void Present(bool force) {
   if (!force && now - D.lastPresent < PRESENT_MS) return;
   D.lastPresent = now;
   int w = Screen->w, h = Screen->h;
-  bool drawn = false;
-  acquire_screen();
+  bool drawn = false, acquired = false;
+  auto acquire = [&] {
+    if (!acquired) acquire_screen();
+    acquired = true;
+  };
   if (D.paletteChanged) {
     D.paletteChanged = false;
+    acquire();
     set_palette_range(V.palette, 0, PAL_SIZE - 1, 0);
   }
   for (int y = 0; y < h;) {
@@ -129,16 +134,19 @@ void Present(bool force) {
       if (l < left) left = l;
       if (r > right) right = r;
     }
+    acquire();
     blit(Screen, D.shown, left, top, left, top, right - left + 1, y - top);
     StretchOut(D.shown, left, top, right - left + 1, y - top);
     drawn = true;
   }
   if (D.dialogPointer || D.pointerW > 0) {
     if (drawn || mouse_x - mouse_x_focus * D.scale != D.pointerX ||
-        mouse_y - mouse_y_focus * D.scale != D.pointerY || !D.dialogPointer)
+        mouse_y - mouse_y_focus * D.scale != D.pointerY || !D.dialogPointer) {
+      acquire();
       DrawDialogPointer();
+    }
   }
-  release_screen();
+  if (acquired) release_screen();
 }
 
 // A mouse never leaves the screen; a script's far-off point is kept on it,
