@@ -210,6 +210,7 @@ TEST(Demos, TheCompilerRefusesWhatAReplayCannotDoNamingTheLine) {
       {"start 9 e\n#! glide fast\n", "line 2: fast is no time"},
       {"wait 1\nstart 9 e\n", "line 1: a demonstration begins with its start line"},
       {"start 9 e\nkey F99\n", "line 2: unknown key: F99"},
+      {"start 9 e\nkey F9 3 F9\nwait 0.01\nclick Knob_PEEP\n", "line 4: wait at least 0.01 s more after the keys of line 2"},
   };
   for (const Case &c : cases) {
     std::ofstream("bad.demo") << c.source;

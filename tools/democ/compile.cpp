@@ -145,6 +145,10 @@ class Compiler {
   };
   std::vector<Item> items;
   int glides = 0;
+  // Keys the script runner still has in its buffer: it types one in each
+  // poll (10 ms) without a mouse event, so a gesture right after keys
+  // would let them arrive later in the script than in the replay.
+  int keysQueued = 0, keysLine = 0;
 
   // The pointer as the program has it (after its own warps), the replay's
   // position (its last move item: what MouseX is at a button or key item)
@@ -455,10 +459,14 @@ void Compiler::Line(const std::vector<std::string> &w) {
     Refuse("%s changes the program behind the panel's back; a replay cannot: use the panel or the text's live fields", cmd.c_str());
   if (cmd == "start" || cmd == "select") Refuse("%s: a demonstration has one start line, its first", cmd.c_str());
   if (cmd == "wait") {
-    t += Milliseconds(w[1], SCRIPT_MAX_SECONDS);
+    int ms = Milliseconds(w[1], SCRIPT_MAX_SECONDS);
+    t += ms;
+    keysQueued = ms / 10 >= keysQueued ? 0 : keysQueued - ms / 10;
     return;
   }
   if (cmd == "key") {
+    keysQueued += (int)w.size() - 2;  // the first is typed in the poll of its own line
+    keysLine = SourceLine;
     for (size_t i = 1; i < w.size(); i++) {
       t += typeMs;
       Key(ScriptKeyCode(w[i]));
@@ -469,6 +477,10 @@ void Compiler::Line(const std::vector<std::string> &w) {
     Release(1);
     return;
   }
+  if (keysQueued > 0 && glideMs > 0)
+    Refuse("wait at least %d.%02d s more after the keys of line %i: the script runner types them one per "
+           "poll without a mouse event, so in the script they would come after this %s",
+           keysQueued / 100, keysQueued % 100, keysLine, cmd.c_str());
   Target(w, 1, &x, &y, &used);
   bool explicitMoves = glideMs == 0;
   if (cmd == "move") {
