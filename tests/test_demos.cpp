@@ -100,7 +100,14 @@ void ExpectReplayMatchesScript(const std::string &demo, const Bytes &recording, 
   ASSERT_NE(start, std::string::npos);
   char r = text[start + 7], l = text[start + 9];
   std::string name = demo.substr(demo.rfind('/') + 1, 2);
-  ScriptResult script = RunScript("script_" + name, text + "\nprint" + Settings(r, l) + "\n");
+  // The names the demo prints itself (its checks) are compared as well, as
+  // they stand at the end.
+  std::string names = Settings(r, l);
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.compare(0, 6, "print ") == 0) names += line.substr(5, line.find('#') - 5);
+  ScriptResult script = RunScript("script_" + name, text + "\nprint" + names + "\n");
   ASSERT_EQ(script.exitCode, 0) << script.err;
   // The print comes one hundredth after the last event, before the replay
   // begins again.
@@ -109,7 +116,7 @@ void ExpectReplayMatchesScript(const std::string &demo, const Bytes &recording, 
   snprintf(wait, sizeof wait, "%d.%02d", (length.cs + 1) / 100, (length.cs + 1) % 100);
   ScriptResult replay = RunScript(
       "replay_" + name,
-      std::string("start ") + r + " " + l + "\nkey d\nwait " + wait + "\nprint ReplayEvents OperatingMode" + Settings(r, l) + "\n",
+      std::string("start ") + r + " " + l + "\nkey d\nwait " + wait + "\nprint ReplayEvents OperatingMode" + names + "\n",
       resDir.empty() ? "" : "--res " + resDir);
   ASSERT_EQ(replay.exitCode, 0) << replay.err;
   EXPECT_EQ(replay.err, "");
