@@ -107,10 +107,14 @@ TEST_F(CurveTest, PresetZeroAdultAxesAndLayout) {
   // tick labels and the unit line below it.
   EXPECT_EQ(c.PlotTop, 3 * 11 + 4);
   EXPECT_EQ(c.PlotBottom, 256 - 2 * 9 - 6);
-  EXPECT_GT(c.PlotLeft, 6);
-  EXPECT_LT(c.PlotRight, 309 - 6);
-  EXPECT_FLOAT_EQ(c.SecondsPerPixel, 14.0f / (c.PlotRight - c.PlotLeft));
-  EXPECT_FLOAT_EQ(CurveSweepLength, c.PlotWidth * c.SecondsPerPixel);
+  // The widest tick label and 6 px beside the plot: in EV06X09N_FNT '-' and
+  // the digits are 6 px wide, '.' 3 px (its width table), so "-10" takes
+  // 18 px on the left and "-3.5" 21 px on the right.
+  EXPECT_EQ(c.PlotLeft, 18 + 6);
+  EXPECT_EQ(c.PlotRight, 309 - 21 - 6);
+  // 14 s over the 258 px between them; the sweep covers all 259 columns.
+  EXPECT_FLOAT_EQ(c.SecondsPerPixel, 14.0f / 258);
+  EXPECT_FLOAT_EQ(CurveSweepLength, 259 * 14.0f / 258);
 }
 
 // The ranges of the table in both scalings, through the rounding: a wrong
@@ -165,7 +169,9 @@ TEST_F(CurveTest, SwitchingPediatricModeRescalesPresetZero) {
   EXPECT_EQ(Curves.AppliedPediatric, 1);
   ExpectAxis(Curves.X, 0.5f, 0, 4, "x");
   EXPECT_NEAR((Curves.X.hi - Curves.X.lo) / Curves.X.step, 8, EPS);
-  EXPECT_FLOAT_EQ(Curves.SecondsPerPixel, 4.0f / (Curves.PlotRight - Curves.PlotLeft));
+  // Labels "-10" (18 px) and "-1.5" (21 px) as in the adult scaling: 4 s
+  // over the same 258 px.
+  EXPECT_FLOAT_EQ(Curves.SecondsPerPixel, 4.0f / 258);
   // The window was rebuilt: the sweep starts again, nothing of the curves.
   EXPECT_EQ(Curves.SweepCounter, 0);
   EXPECT_EQ(Curves.PlotPoints[0][0], NO_POINT);
@@ -209,10 +215,10 @@ TEST_F(CurveTest, SweepPlotsInterpolatedValuesOneColumnPerPlotStep) {
   EXPECT_EQ(c.SweepCounter, 31);
   int x = c.PlotPoints[c.PlotIndex][0];
   EXPECT_EQ(x, 30);
-  float plotTime = c.NextPlotTime - c.SecondsPerPixel - t0;
-  int h = c.PlotBottom - c.PlotTop;
-  int expected = (int)((c.Left.lo - 30 * plotTime) * c.LeftScale + h);
-  EXPECT_NEAR(c.PlotPoints[c.PlotIndex][1], expected, 1);
+  // By hand: column 30 is 30 x 14/258 s = 1.6279 s after the start, where
+  // the ramp stands at 48.84 mbar; the plot is 195 px high for -10..90
+  // mbar, so the row is 195 - (48.84 + 10) x 1.95 = 80.27, truncated 80.
+  EXPECT_NEAR(c.PlotPoints[c.PlotIndex][1], 80, 1);
   EXPECT_EQ(getpixel(c.PlotBitmap, x, c.PlotPoints[c.PlotIndex][1]), 16);
 }
 
@@ -372,16 +378,19 @@ TEST_F(CurveTest, FrozenColoursAlternateEveryQuarterSecond) {
   PaletteSlots[SLOT_BASIC].r[17] = 100;
   PaletteSlots[SLOT_ALTERNATIVE].r[17] = 200;
   Brightness = 0;
-  std::vector<int> seen;
-  for (int i = 0; i < 4; i++) {
-    int cs = ProgramCentiseconds() % 25;
-    PlatformAdvanceVirtualClock((25 - cs) * 10 + 50);  // into the next quarter second
+  // The first quarter of every half second of the program clock shows the
+  // alternative palette's value, the second the basic one's; the hardware
+  // palette holds 6 bits (200 / 4 = 50, 100 / 4 = 25).
+  struct Quarter {
+    int cs;  // centiseconds past a whole half second
+    int red;
+  };
+  const int halfSecond = (ProgramCentiseconds() / 50 + 1) * 50;
+  for (Quarter q : {Quarter{10, 50}, Quarter{35, 25}, Quarter{60, 50}, Quarter{85, 25}, Quarter{124, 50}, Quarter{125, 25}}) {
+    PlatformAdvanceVirtualClock((halfSecond + q.cs - ProgramCentiseconds()) * 10);
     UpdateCurves();
-    bool first = ProgramCentiseconds() % 50 < 25;
-    EXPECT_EQ(PaletteCopy[17][0], (first ? 200 : 100) / 4) << "quarter " << i;
-    seen.push_back(PaletteCopy[17][0]);
+    EXPECT_EQ(PaletteCopy[17][0], q.red) << q.cs << " cs into the half second";
   }
-  EXPECT_NE(seen[0], seen[1]);
 }
 
 // ---------------------------------------------------------------------------
