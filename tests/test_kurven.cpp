@@ -237,12 +237,26 @@ TEST_F(CurveTest, SweepErasesSixColumnsAheadOfItself) {
   EXPECT_EQ(getpixel(c.PlotBitmap, x + 7, y), 16) << "the last sweep beyond the gap";
 }
 
-TEST_F(CurveTest, RespiratorStepFlagsMarkTheTopRow) {
+// The respirator's step flags (SIMV: 0 inside the mandatory window, 1 after
+// it) are a band of their own along the plot's top edge, in a colour that no
+// curve and no grid line uses: solid 3 px for the window, a dashed line
+// after it, a tick where a window begins; and a legend at the bottom left
+// while they are drawn.
+TEST_F(CurveTest, RespiratorStepFlagsDrawABandOfTheirOwnWithALegend) {
+  const int MARK = 7;
+  auto legendPixels = [] {
+    BITMAP *w = ElementTable[WINDOW_ELEMENT].area;
+    int n = 0;
+    for (int y = Curves.PlotBottom + 1; y < w->h; y++)
+      for (int x = 0; x < Curves.PlotLeft + 60; x++) n += getpixel(w, x, y) == MARK;
+    return n;
+  };
+  for (int colour : {1, 14, 15, 16, 17, 18, 19, 20, 21}) EXPECT_NE(colour, MARK);
   struct Case {
     float flag;
-    int colour;  // -1: the grid stays
+    const char *column;  // rows 0-3 of the last columns, '#' marker colour
   };
-  for (Case k : {Case{0, 8}, Case{1, 11}, Case{-1, -1}}) {
+  for (Case k : {Case{0, "###."}, Case{-1, "...."}}) {
     Start('e', 309, 256);
     Sample = [k](float, ValueArray &s) {
       s.Set(27, 2);
@@ -250,9 +264,44 @@ TEST_F(CurveTest, RespiratorStepFlagsMarkTheTopRow) {
     };
     PlotSteps(10);
     int x = Curves.PlotPoints[Curves.PlotIndex][0];
-    int colour = k.colour >= 0 ? k.colour : getpixel(Curves.GridBitmap, x, 0);
-    EXPECT_EQ(getpixel(Curves.PlotBitmap, x, 0), colour) << "flag " << k.flag;
+    for (int y = 0; y < 4; y++)
+      EXPECT_EQ(getpixel(Curves.PlotBitmap, x, y) == MARK, k.column[y] == '#')
+          << "flag " << k.flag << " row " << y;
+    if (k.flag == 0) EXPECT_GT(legendPixels(), 20);
+    else EXPECT_EQ(legendPixels(), 0);
   }
+  // After the window a dashed line on row 1; at the next window's start a
+  // tick reaching down below the band.
+  Start('e', 309, 256);
+  float t0 = SimTime();
+  Sample = [t0](float t, ValueArray &s) {
+    s.Set(27, 2);
+    s.Set(47, t - t0 < 1 ? 1 : 0);
+  };
+  PlotSteps(12);
+  int x = Curves.PlotPoints[Curves.PlotIndex][0], dashes = 0;
+  for (int i = x - 7; i <= x; i++) {
+    dashes += getpixel(Curves.PlotBitmap, i, 1) == MARK;
+    EXPECT_NE(getpixel(Curves.PlotBitmap, i, 0), MARK);
+    EXPECT_NE(getpixel(Curves.PlotBitmap, i, 2), MARK);
+  }
+  EXPECT_EQ(dashes, 4) << "every other pair of columns";
+  while (Curves.NextPlotTime - t0 < 1 + Curves.SecondsPerPixel) PlotStep();
+  x = Curves.PlotPoints[Curves.PlotIndex][0];
+  int tick = 0;
+  for (int i = x - 2; i <= x; i++)
+    for (int y = 3; y < 10; y++) tick += getpixel(Curves.PlotBitmap, i, y) == MARK;
+  EXPECT_GE(tick, 4);
+  // The ventilator leaves SIMV: the legend goes after a whole sweep without
+  // a marker, not before.
+  Sample = [](float, ValueArray &s) {
+    s.Set(27, 2);
+    s.Set(47, -1);
+  };
+  PlotSteps(Curves.PlotWidth - x + 5);
+  EXPECT_GT(legendPixels(), 20) << "the sweep that ended still had markers";
+  PlotSteps(Curves.PlotWidth);
+  EXPECT_EQ(legendPixels(), 0);
 }
 
 TEST_F(CurveTest, ValuesBeyondTheAxesLandOnThePlotEdges) {
