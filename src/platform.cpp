@@ -2,6 +2,7 @@
 #include "platform.h"
 #include "namedvalues.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,19 @@ struct Virtual {
 
 bool DeviceInput() { return !Platform.headless && !Platform.scriptInput; }
 
+// The library calls the close button and display-switch callbacks from its
+// own thread, at any moment, even while the program is ending. They only
+// raise a flag; the program's thread acts on it at its next poll.
+struct Requests {
+  std::atomic<bool> close{false};
+  std::atomic<bool> switchedIn{false};
+  void (*closeHook)() = nullptr;  // run on the program's thread
+} R;
+
+void CloseButton() { R.close = true; }
+void SwitchedIn() { R.switchedIn = true; }
+void SwitchedOut() {}
+
 // A mouse never leaves the screen; a script's far-off point is kept on it,
 // as the device's driver keeps the real one.
 int OnScreen(int v, int size) { return size <= 0 ? v : v < 0 ? 0 : v >= size ? size - 1 : v; }
@@ -53,7 +67,8 @@ const char *PlatformStartup(void (*closeHook)()) {
   if (install_timer() != 0) return "could not install timer";
   if (install_keyboard() != 0) return "could not install keyboard handler";
   if (install_mouse() < 0) return "mouse or mouse driver not found";
-  if (closeHook) set_close_button_callback(closeHook);
+  R.closeHook = closeHook;
+  if (closeHook) set_close_button_callback(CloseButton);
   return nullptr;
 }
 
@@ -91,11 +106,15 @@ void PlatformTextMode() {
   Screen = Platform.headless ? Screen : nullptr;
 }
 
-void PlatformDisplaySwitchCallbacks(void (*in)(), void (*out)()) {
-  if (Platform.headless) return;
-  set_display_switch_callback(SWITCH_IN, in);
-  set_display_switch_callback(SWITCH_OUT, out);
+void PlatformDisplaySwitchCallbacks() {
+  static bool registered = false;
+  if (Platform.headless || registered) return;
+  registered = true;
+  set_display_switch_callback(SWITCH_IN, SwitchedIn);
+  set_display_switch_callback(SWITCH_OUT, SwitchedOut);
 }
+
+bool PlatformTakeSwitchIn() { return R.switchedIn.exchange(false); }
 
 void PlatformSetPaletteRange(const RGB *pal, int from, int to) {
   for (int i = from; i <= to; i++) V.palette[i] = pal[i];
@@ -112,6 +131,7 @@ void PlatformReleaseScreen() {
 }
 
 void PlatformPoll() {
+  if (R.close && R.closeHook) R.closeHook();
   if (Platform.scriptInput && PlatformPollHook) PlatformPollHook();
 }
 

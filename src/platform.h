@@ -20,7 +20,9 @@ struct PlatformSettings {
 extern PlatformSettings Platform;
 
 // Library start-up in the program's order (library, timer, keyboard, mouse,
-// close hook). Returns nullptr on success, else the message to show.
+// close hook). Returns nullptr on success, else the message to show. The
+// close hook runs on the program's thread, at the first poll after the
+// window's close button was pressed.
 const char *PlatformStartup(void (*closeHook)());
 bool PlatformIsHeadless();
 
@@ -28,7 +30,10 @@ bool PlatformIsHeadless();
 bool PlatformSetGfxMode(int w, int h);
 const char *PlatformError();
 void PlatformTextMode();
-void PlatformDisplaySwitchCallbacks(void (*in)(), void (*out)());
+// Registers the display-switch callbacks; they only note a switch. True
+// once after the display came back (the screen must be drawn again).
+void PlatformDisplaySwitchCallbacks();
+bool PlatformTakeSwitchIn();
 
 // Palette: components 0..63 as Allegro keeps them.
 void PlatformSetPaletteRange(const RGB *pal, int from, int to);
