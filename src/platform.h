@@ -73,6 +73,13 @@ void PlatformDialogPoll();
 // False on the library's timer thread and inside a stand-in timer.
 bool PlatformOnProgramThread();
 
+// The trainee's settings (the library's configuration entries the program
+// writes, such as the keyboard layout): $XDG_CONFIG_HOME/pulmo/pulmo.cfg or
+// ~/.config/pulmo/pulmo.cfg, read at start-up before the library's own
+// configuration. Save writes what was set since; false when it could not.
+const char *PlatformSettingsFile();
+bool PlatformSaveSettings();
+
 // The path of a file beside the program's executable, found from any
 // working directory (the keyboard layouts live there).
 void PlatformFileBesideProgram(const char *name, char *path, int size);
