@@ -252,9 +252,11 @@ TEST_F(PanelMouse, CursorShapeAndHighlightFollowTheRegion) {
     Mouse(k.x, k.y, 0);
     Run();
     EXPECT_TRUE(CursorIs(k.shape, k.x, k.y)) << k.where;
-    int lowSlot = k.highlight ? SLOT_ALTERNATIVE : SLOT_BASIC;
+    // Red of colours 5 and 6 in the hardware palette (6 bits): 230 and 190
+    // in the fixture's farben1.pal, 255 in its farben2.pal, the highlight.
+    const int red[2] = {k.highlight ? 255 / 4 : 230 / 4, k.highlight ? 255 / 4 : 190 / 4};
     for (int c : {5, 6})
-      EXPECT_EQ(PaletteCopy[c][0], ColourComponent(c, lowSlot, 0) / 4) << k.where << " colour " << c;
+      EXPECT_EQ(PaletteCopy[c][0], red[c - 5]) << k.where << " colour " << c;
   }
 }
 
