@@ -548,7 +548,7 @@ Bytes Compiler::Run(const std::vector<std::string> &lines) {
   if (menu) Refuse("the demonstration ends with a popup menu open");
   // A recording ends with an event: time after the last one is kept by a
   // last movement that stays where the mouse is.
-  if (items.empty() || (t + 5) / 10 > items.back().cs) MoveItem(rx, ry);
+  if (items.empty() || (t + 5) / 10 > items.back().cs) MoveItem(px, py);
   Bytes out;
   long last = 0;
   for (const Item &it : items) {
