@@ -67,8 +67,13 @@ constexpr int STEP_FLAG_COLUMN = 47;
 
 // Palette indices of the window.
 constexpr int COL_BACKGROUND = 1;
-constexpr int COL_MARK_0 = 8;    // respirator step flag 0
-constexpr int COL_MARK_1 = 11;   // respirator step flag 1
+// The respirator's step flag (SIMV: 0 inside the mandatory window, 1 after
+// it) is drawn as a band of its own along the plot's top edge, in a colour
+// no curve uses: solid for the window, dashed after it, with a tick where a
+// window begins.
+constexpr int COL_MARK = 7;
+constexpr int MARK_BAND = 3;     // px of the solid band
+constexpr int MARK_TICK = 7;     // px of the tick at a window's start
 constexpr int COL_GRID = 14;     // grid, ticks, units, title
 constexpr int COL_ZERO = 15;     // zero lines, x quantity name
 constexpr int COL_CURVE = 16;    // 16, 18, 20; frozen 17, 19, 21
@@ -269,6 +274,71 @@ void DrawStaticPicture(BITMAP *w, int h) {
   blit(c.PlotBitmap, c.GridBitmap, 0, 0, 0, 0, c.PlotBitmap->w, c.PlotBitmap->h);
 }
 
+// The step markers' legend, at the bottom left beside the x quantity's
+// name: shown once a marker is drawn, taken away after a whole sweep
+// without one (the ventilator left its SIMV mode).
+struct MarkerState {
+  bool legendShown = false;
+  bool markedThisSweep = false;
+  float lastFlag = -1;
+};
+MarkerState Markers;
+
+// A swatch of the solid band or of the dashed line, n px from (x, y) on.
+void MarkerSwatch(BITMAP *b, int x, int y, int n, bool window) {
+  for (int i = 0; i < n; i++) {
+    if (window) vline(b, x + i, y, y + MARK_BAND - 1, COL_MARK);
+    else if ((x + i) % 4 < 2) putpixel(b, x + i, y + 1, COL_MARK);
+  }
+}
+
+void DrawMarkerLegend(BITMAP *w, bool shown) {
+  const CurveWindowState &c = Curves;
+  int h = FontHeight(UiFont), y = c.PlotBottom + h + 4;
+  const char *window = LanguageCode == 'g' ? "SIMV-Fenster" : "SIMV window";
+  const char *after = LanguageCode == 'g' ? "danach" : "after";
+  int x = 3, colour = shown ? COL_MARK : COL_BACKGROUND;
+  int right = (c.PlotLeft + c.PlotRight) / 2 -
+              TextWidth(UiFont, 2, "%s", CurveQuantityName[c.Columns[0]]) / 2 - 4;
+  int width = 10 + 3 + TextWidth(UiFont, 4, "%s", window) + 6 + 10 + 3 +
+              TextWidth(UiFont, 4, "%s", after);
+  if (x + width > right) return;  // no room beside the name
+  if (!shown) {
+    rectfill(w, x, y, x + width, y + h, COL_BACKGROUND);
+    return;
+  }
+  MarkerSwatch(w, x, y + h / 2 - 1, 10, true);
+  x += 13;
+  Text(w, x, y, colour, 'l', 'o', 4, window);
+  x += TextWidth(UiFont, 4, "%s", window) + 6;
+  MarkerSwatch(w, x, y + h / 2 - 1, 10, false);
+  Text(w, x + 13, y, colour, 'l', 'o', 4, after);
+}
+
+// The step flag at plot column x, drawn over the curves.
+void DrawMarker(BITMAP *w, int x, float flag) {
+  BITMAP *plot = Curves.PlotBitmap;
+  if (flag == 0 || flag == 1) {
+    MarkerSwatch(plot, x, 0, 1, flag == 0);
+    if (flag == 0 && Markers.lastFlag != 0) vline(plot, x, 0, MARK_TICK - 1, COL_MARK);
+    Markers.markedThisSweep = true;
+    if (!Markers.legendShown) {
+      DrawMarkerLegend(w, true);
+      Markers.legendShown = true;
+    }
+  }
+  Markers.lastFlag = flag;
+}
+
+// At the sweep's wrap: the legend goes once a whole sweep drew no marker.
+void MarkerSweepWrapped(BITMAP *w) {
+  if (Markers.legendShown && !Markers.markedThisSweep) {
+    DrawMarkerLegend(w, false);
+    Markers.legendShown = false;
+  }
+  Markers.markedThisSweep = false;
+}
+
 // -------------------------------------------------------------- sampling
 
 // Finds the two sample rows around simulated time t, newest first. False
@@ -374,9 +444,8 @@ void PlotStep(BITMAP *w) {
     else line(plot, px, previous[i + 1], x, point[i + 1], colour);
   }
   if (!c.IsLoop) {
-    float flag = CurveSamples->Get(c.NewerRow, STEP_FLAG_COLUMN);
-    if (flag == 0) putpixel(plot, x, 0, COL_MARK_0);
-    else if (flag == 1) putpixel(plot, x, 0, COL_MARK_1);
+    if (x < px) MarkerSweepWrapped(w);
+    DrawMarker(w, x, CurveSamples->Get(c.NewerRow, STEP_FLAG_COLUMN));
   }
 }
 }  // namespace
@@ -539,6 +608,7 @@ float SetupCurveWindow() {
   c.NextPlotTime = SimTime();
   c.Frozen = 0;
   c.ShownTrigger = c.ShownFrozen = SHOWN_NONE;
+  Markers = MarkerState();
   CurveSweepLength = c.PlotBitmap ? c.PlotWidth * secondsPerPixel : 0;
   PauseEnd();
   return secondsPerPixel;

@@ -352,7 +352,7 @@ float KnobWheelValue(int e, float value, int notches, bool fine) {
 int FreeKnobSteps(int dx) {
   int d = dx < 0 ? -dx : dx;
   if (d <= FREE_KNOB_SLOW_PX) return dx;
-  float over = (float)(d - FREE_KNOB_SLOW_PX) / 3.0f;
+  float over = (float)(d - FREE_KNOB_SLOW_PX) / 4.0f;
   float gain = std::min(1.0f + over * over, FREE_KNOB_MAX_GAIN);
   return (int)std::lround((float)dx * gain);
 }

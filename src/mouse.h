@@ -45,9 +45,11 @@ void WheelAt(int x, int y, int notches, bool fine);
 constexpr float FREE_KNOB_NOTCH = 0.1f;
 float KnobWheelValue(int e, float value, int notches, bool fine);
 // Steps a free-turning knob moves for a movement of dx px seen in one poll:
-// one a pixel while the hand moves slowly (up to FREE_KNOB_SLOW_PX a poll),
-// more a pixel the faster it moves, at most FREE_KNOB_MAX_GAIN.
-constexpr int FREE_KNOB_SLOW_PX = 2;
+// one a pixel while the hand moves at an ordinary pace (up to
+// FREE_KNOB_SLOW_PX a poll: a mouse reports about 100 times a second), more
+// a pixel the faster it moves, at most FREE_KNOB_MAX_GAIN (from about 50 px
+// a poll on).
+constexpr int FREE_KNOB_SLOW_PX = 20;
 constexpr float FREE_KNOB_MAX_GAIN = 64;
 int FreeKnobSteps(int dx);
 

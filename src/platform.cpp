@@ -2,6 +2,7 @@
 #include "platform.h"
 #include "namedvalues.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <deque>
 #include <thread>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 BITMAP *Screen = nullptr;
@@ -148,6 +151,56 @@ void Present(bool force) {
   }
   if (acquired) release_screen();
 }
+// The library calls the close button and display-switch callbacks from its
+// own thread, at any moment, even while the program is ending. They only
+// raise a flag; the program's thread acts on it at its next poll.
+struct Requests {
+  std::atomic<bool> close{false};
+  std::atomic<bool> switchedIn{false};
+  void (*closeHook)() = nullptr;  // run on the program's thread
+} R;
+
+// The trainee's settings live in the user's configuration directory,
+// never beside the program (an installed program's folder is not the
+// trainee's to write): $XDG_CONFIG_HOME/pulmo, else ~/.config/pulmo.
+constexpr const char *SETTINGS_FILE = "pulmo.cfg";
+char SettingsPath[4096];  // "" when there is no home to keep them in
+
+void FindSettingsPath() {
+  const char *xdg = getenv("XDG_CONFIG_HOME");
+  const char *home = getenv("HOME");
+  if ((!home || !*home) && getpwuid(getuid())) home = getpwuid(getuid())->pw_dir;
+  SettingsPath[0] = 0;
+  // A relative XDG_CONFIG_HOME is to be ignored, as the base-directory rules say.
+  if (xdg && xdg[0] == '/')
+    snprintf(SettingsPath, sizeof SettingsPath, "%s/pulmo/%s", xdg, SETTINGS_FILE);
+  else if (home && *home)
+    snprintf(SettingsPath, sizeof SettingsPath, "%s/.config/pulmo/%s", home, SETTINGS_FILE);
+}
+
+// Reads go to the settings first, and every setting the program writes
+// lands there.
+void UseSettings() {
+  FindSettingsPath();
+  if (SettingsPath[0]) override_config_file(SettingsPath);
+}
+
+// mkdir -p of the folders above the settings file.
+bool MakeSettingsFolders() {
+  char dir[sizeof SettingsPath];
+  snprintf(dir, sizeof dir, "%s", SettingsPath);
+  for (char *p = dir + 1; *p; p++) {
+    if (*p != '/') continue;
+    *p = 0;
+    if (mkdir(dir, 0755) != 0 && errno != EEXIST) return false;
+    *p = '/';
+  }
+  return true;
+}
+
+void CloseButton() { R.close = true; }
+void SwitchedIn() { R.switchedIn = true; }
+void SwitchedOut() {}
 
 // A mouse never leaves the screen; a script's far-off point is kept on it,
 // as the device's driver keeps the real one.
@@ -162,6 +215,7 @@ const char *PlatformStartup(void (*closeHook)()) {
     set_color_depth(8);
     memset(V.palette, 0, sizeof V.palette);
     V.started = true;
+    UseSettings();
     return nullptr;
   }
   // Allegro's X11 driver crashes when no display is reachable; say so first.
@@ -179,10 +233,12 @@ const char *PlatformStartup(void (*closeHook)()) {
     return message;
   }
   V.started = true;
+  UseSettings();  // before the keyboard, which reads its layout there
   if (install_timer() != 0) return "could not install timer";
   if (install_keyboard() != 0) return "could not install keyboard handler";
   if (install_mouse() < 0) return "mouse or mouse driver not found";
-  if (closeHook) set_close_button_callback(closeHook);
+  R.closeHook = closeHook;
+  if (closeHook) set_close_button_callback(CloseButton);
   return nullptr;
 }
 
@@ -260,10 +316,22 @@ void PlatformTextMode() {
   Screen = Platform.headless ? Screen : nullptr;
 }
 
-void PlatformDisplaySwitchCallbacks(void (*in)(), void (*out)()) {
-  if (Platform.headless) return;
-  set_display_switch_callback(SWITCH_IN, in);
-  set_display_switch_callback(SWITCH_OUT, out);
+void PlatformDisplaySwitchCallbacks() {
+  static bool registered = false;
+  if (Platform.headless || registered) return;
+  registered = true;
+  set_display_switch_callback(SWITCH_IN, SwitchedIn);
+  set_display_switch_callback(SWITCH_OUT, SwitchedOut);
+}
+
+bool PlatformTakeSwitchIn() { return R.switchedIn.exchange(false); }
+
+const char *PlatformSettingsFile() { return SettingsPath; }
+
+bool PlatformSaveSettings() {
+  if (!SettingsPath[0] || !MakeSettingsFolders()) return false;
+  override_config_file(SettingsPath);  // writes the settings back, then reads them again
+  return access(SettingsPath, R_OK) == 0;
 }
 
 void PlatformSetPaletteRange(const RGB *pal, int from, int to) {
@@ -284,6 +352,7 @@ void PlatformReleaseScreen() {
 
 void PlatformPoll() {
   if (!Platform.headless) Present(false);
+  if (R.close && R.closeHook) R.closeHook();
   if (Platform.scriptInput && PlatformPollHook) PlatformPollHook();
 }
 

@@ -21,7 +21,9 @@ struct PlatformSettings {
 extern PlatformSettings Platform;
 
 // Library start-up in the program's order (library, timer, keyboard, mouse,
-// close hook). Returns nullptr on success, else the message to show.
+// close hook). Returns nullptr on success, else the message to show. The
+// close hook runs on the program's thread, at the first poll after the
+// window's close button was pressed.
 const char *PlatformStartup(void (*closeHook)());
 bool PlatformIsHeadless();
 
@@ -40,7 +42,10 @@ int PlatformScale();  // the factor in use (1 headless)
 bool PlatformSetGfxMode(int w, int h);
 const char *PlatformError();
 void PlatformTextMode();
-void PlatformDisplaySwitchCallbacks(void (*in)(), void (*out)());
+// Registers the display-switch callbacks; they only note a switch. True
+// once after the display came back (the screen must be drawn again).
+void PlatformDisplaySwitchCallbacks();
+bool PlatformTakeSwitchIn();
 
 // Palette: components 0..63 as Allegro keeps them.
 void PlatformSetPaletteRange(const RGB *pal, int from, int to);
@@ -82,6 +87,13 @@ int PlatformAlert(const char *s1, const char *s2, const char *s3, const char *b1
 void PlatformDialogPoll();
 // False on the library's timer thread and inside a stand-in timer.
 bool PlatformOnProgramThread();
+
+// The trainee's settings (the library's configuration entries the program
+// writes, such as the keyboard layout): $XDG_CONFIG_HOME/pulmo/pulmo.cfg or
+// ~/.config/pulmo/pulmo.cfg, read at start-up before the library's own
+// configuration. Save writes what was set since; false when it could not.
+const char *PlatformSettingsFile();
+bool PlatformSaveSettings();
 
 // The path of a file beside the program's executable, found from any
 // working directory (the keyboard layouts live there).

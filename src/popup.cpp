@@ -1,5 +1,7 @@
 // Popup menus: a box at the mouse position over the saved screen, driven by
-// the input poll until the trainee chooses or cancels.
+// the input poll until the trainee chooses or cancels. The pointer stays
+// free and visible: the entry under it is highlighted, a click on an entry
+// chooses it, a click beside the menu cancels.
 #include "popup.h"
 
 #include <cstring>
@@ -22,11 +24,6 @@ constexpr int MARK_RADIO = 175;   // '»' before a chosen radio entry
 constexpr int MARK_SWITCH = 251;  // '√' before a switched-on entry
 constexpr int CANCEL = '|';
 
-// The mouse is held at this point; its vertical movement away from it
-// moves the highlight, one entry per 14 px.
-constexpr int PARK_X = 10, PARK_Y = 100;
-constexpr int PITCH_PX = 14;
-
 int KeyCodeOf(int c) { return c * 257 - 24576; }
 
 struct Menu {
@@ -37,9 +34,23 @@ struct Menu {
   int n;
   int rowPitch;  // px
   int markRoom;  // px before the labels for the marks
+  int x, y;  // screen position of the box, px
   int w, h;
   BITMAP *box;
 };
+
+// Titles and separators are never chosen.
+bool Choosable(char kind) { return kind == 'j' || kind == 'r' || kind == 's'; }
+
+// The entry under screen point (px, py), -1 for none; *inBox tells whether
+// the point is on the menu at all.
+int EntryAt(const Menu &m, int px, int py, bool *inBox) {
+  int bx = px - m.x, by = py - m.y;
+  *inBox = bx >= 0 && bx < m.w && by >= 0 && by < m.h;
+  if (!*inBox || by < 5) return -1;
+  int i = (by - 5) / m.rowPitch;
+  return i < m.n && Choosable(m.kinds[i]) ? i : -1;
+}
 
 void Text(const Menu &m, int x, int y, int fg, int bg, int spaceGap, const char *format, int c) {
   TextOutAligned(m.box, UiFont, x, y, fg, bg, 'p', 'l', 'o', 0, spaceGap, format, c);
@@ -97,40 +108,38 @@ int Place(int mouse, int size, int screen) {
   if (at > screen - size - 10) at = screen - size - 10;
   return at < 0 ? 0 : at;
 }
-
-void ParkMouse() {
-  PlatformPositionMouse(PARK_X, PARK_Y);
-  MouseX = PARK_X;
-  MouseY = PARK_Y;
-}
 }  // namespace
 
 int PopupMenu(const char *const *labels, const char *hotKeys, const char *kinds,
               const int *states) {
-  Menu m{labels, hotKeys, kinds, states, (int)strlen(hotKeys), 0, 0, 0, 0, nullptr};
+  Menu m{labels, hotKeys, kinds, states, (int)strlen(hotKeys), 0, 0, 0, 0, 0, 0, nullptr};
   if (m.n == 0) return KeyCodeOf(CANCEL);
   if (!UiFont.widths) SelectUiFont();
   PauseBegin();
   int x0 = MouseX, y0 = MouseY;
   Layout(m);
-  int x = Place(x0, m.w, ScreenW), y = Place(y0, m.h, ScreenH);
-  if (m.w > ScreenW - x) m.w = ScreenW - x;
-  if (m.h > ScreenH - y) m.h = ScreenH - y;
-  HideCursorOverRect(x, y, m.w, m.h);
-  m.box = create_sub_bitmap(Screen, x, y, m.w, m.h);
+  m.x = Place(x0, m.w, ScreenW);
+  m.y = Place(y0, m.h, ScreenH);
+  if (m.w > ScreenW - m.x) m.w = ScreenW - m.x;
+  if (m.h > ScreenH - m.y) m.h = ScreenH - m.y;
+  // The pointer is drawn over the menu; it is taken off while the menu is
+  // drawn and put back on top.
+  bool cursorWasShown = CursorShown();
+  if (cursorWasShown) HideCursor();
+  m.box = create_sub_bitmap(Screen, m.x, m.y, m.w, m.h);
   BITMAP *saved = create_bitmap_ex(8, m.w, m.h);
   if (!m.box || !saved) FatalError("out of memory for a popup menu");
   PlatformAcquireScreen();
-  blit(Screen, saved, x, y, 0, 0, m.w, m.h);
+  blit(Screen, saved, m.x, m.y, 0, 0, m.w, m.h);
   clear_to_color(m.box, COLOUR_BOX);
   rect(m.box, 0, 0, m.w - 1, m.h - 1, COLOUR_FRAME);
   PlatformReleaseScreen();
 
-  ParkMouse();
   // Menus begin with a title and a separator: the third entry is the first
-  // that can be chosen.
-  int p = m.n > 2 ? 2 : 0, drawn = -1, s = 7;
+  // that can be chosen. The menu opens with the pointer on its title.
+  int p = m.n > 2 ? 2 : 0, drawn = -1;
   int c = 0;
+  bool pointerShown = false;
   while (c == 0) {
     PollModes();
     if (EventFlags & EV_KEY) {
@@ -143,34 +152,41 @@ int PopupMenu(const char *const *labels, const char *hotKeys, const char *kinds,
       else if (scan == KEY_UP) p = (p + m.n - 1) % m.n;
       else if (scan == KEY_DOWN) p = (p + 1) % m.n;
     }
-    if (EventFlags & EV_LEFT_DOWN) c = (unsigned char)hotKeys[p];
-    if (EventFlags & EV_RIGHT_DOWN) c = CANCEL;
-    if (EventFlags & EV_MOVE) {
-      s += MouseY - PARK_Y;
-      ParkMouse();
-      while (s > PITCH_PX - 1) {
-        s -= PITCH_PX;
-        p += 1;
+    bool inBox = false;
+    int under = EntryAt(m, MouseX, MouseY, &inBox);
+    if (EventFlags & EV_LEFT_DOWN) {
+      // On an entry: chosen. Beside the menu: cancelled. On the title or a
+      // separator: nothing.
+      if (under >= 0) {
+        p = under;
+        c = (unsigned char)hotKeys[p];
+      } else if (!inBox) {
+        c = CANCEL;
       }
-      while (s < 0) {
-        s += PITCH_PX;
-        p -= 1;
-      }
-      p = ((p % m.n) + m.n) % m.n;
     }
-    if (p != drawn) {
-      DrawEntries(m, p);
-      drawn = p;
+    if (EventFlags & EV_RIGHT_DOWN) c = CANCEL;
+    if ((EventFlags & EV_MOVE) && under >= 0) p = under;
+    if (p != drawn || !pointerShown || (EventFlags & EV_MOVE)) {
+      if (pointerShown) HideCursor();
+      if (p != drawn) {
+        DrawEntries(m, p);
+        drawn = p;
+      }
+      ShowCursor(MouseX, MouseY);
+      pointerShown = true;
     }
   }
 
+  HideCursor();
   PlatformAcquireScreen();
-  blit(saved, Screen, 0, 0, x, y, m.w, m.h);
+  blit(saved, Screen, 0, 0, m.x, m.y, m.w, m.h);
   PlatformReleaseScreen();
   destroy_bitmap(m.box);
   destroy_bitmap(saved);
-  EndCursorHide();
-  PlatformPositionMouse(x0, y0);
+  if (cursorWasShown) ShowCursor(MouseX, MouseY);
+  // The main loop last saw the pointer where the menu opened: its next poll
+  // reports the way the pointer went since, and the element under the
+  // pointer is found again.
   MouseX = x0;
   MouseY = y0;
   PauseEnd();

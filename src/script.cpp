@@ -381,3 +381,5 @@ void ScriptPoll() {
   RunUntilInput();
   if (S.startPending) SwitchRespirator(1);
 }
+
+int ScriptKeyCode(const std::string &name) { return KeyCode(name); }

@@ -37,3 +37,7 @@ int ScriptDurationMs(const std::string &word, const char *what);
 // refused with its line, and every line is checked as far as it can be
 // before the program runs: command, arguments, numbers, keys.
 void ScriptLoad(const char *name, const unsigned char *bytes, size_t size);
+
+// The key code (scan code * 256 + character) that "key NAME" types; an
+// unknown name is a script error. For the demo compiler.
+int ScriptKeyCode(const std::string &name);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <deque>
 
 #include "elements.h"
@@ -36,6 +37,9 @@ int HoldUntil = -1;  // virtual ms at which a HOLD ends; -1 none running
 constexpr double POINT_LIMIT = COORD_LIMIT;
 // Values of set: finite and far inside the float range.
 constexpr double VALUE_LIMIT = 1e6;
+// A drag's movement per poll, px: the pace a free-turning knob takes one
+// step a pixel at (FREE_KNOB_SLOW_PX).
+constexpr int DRAG_PX_PER_POLL = FREE_KNOB_SLOW_PX;
 // Notches of one wheel command, either way.
 constexpr double WHEEL_LIMIT = 10000;
 
@@ -183,7 +187,12 @@ int ScriptPanelCommand(const std::vector<std::string> &w) {
     int dy = w.size() > 2 + used ? Coordinate(w[2 + used], "movement") : 0;
     MoveTo(x, y);
     Buttons(1);
-    Steps.push_back({BY, dx, dy, 0, 0});
+    // At a hand's pace: at most DRAG_PX_PER_POLL a poll, so that a
+    // free-turning knob takes it as the slow movement it moves a step a
+    // pixel for, as it takes a demonstration's drag.
+    int polls = std::max(1, (std::max(std::abs(dx), std::abs(dy)) + DRAG_PX_PER_POLL - 1) / DRAG_PX_PER_POLL);
+    for (int i = 1; i <= polls; i++)
+      Steps.push_back({BY, dx * i / polls - dx * (i - 1) / polls, dy * i / polls - dy * (i - 1) / polls, 0, 0});
     Buttons(0);
   } else if (cmd == "wheel") {
     // Notches at the mouse's position, as one turn of the wheel.

@@ -1,8 +1,8 @@
 // The selection screen shown before every run: a picture with a small
 // dialog in which the trainee chooses the ventilator, the language and, if
-// needed, the keyboard layout. Choosing a layout stores it in the library's
-// configuration and ends the program, because a layout takes effect only at
-// the next start.
+// needed, the keyboard layout. Choosing a layout stores it in the trainee's
+// settings and ends the program, because a layout takes effect only at the
+// next start; cancelling the layout returns to the choice and stores nothing.
 #pragma once
 
 // Runs the selection screen; on return RespiratorCode and LanguageCode are

@@ -4,8 +4,7 @@
 #include "shell.h"
 #include "namedvalues.h"
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 
 #include "commands.h"
@@ -91,6 +90,9 @@ void PollModes() {
   PollInput();
   if (OperatingMode == 1) RecordStep();
   else if (OperatingMode == 3) ReplayStep();
+  // Every loop that waits for input polls here (main loop, menus, drags,
+  // held keys): a poll without input gives the processor away for a moment.
+  if (!EventFlags) PlatformIdle();
 }
 
 void DoFrame() {
@@ -183,7 +185,12 @@ void SwitchRespirator(int n) {
   LeaveRequest = n;
 }
 
+namespace {
+void SwitchIn();
+}
+
 bool MainLoopPass() {
+  if (PlatformTakeSwitchIn()) SwitchIn();
   DoFrame();
   PollModes();
   DeriveLungModel();
@@ -207,16 +214,20 @@ bool MainLoopPass() {
     HandleKey(LastKey);
     DeriveLungModel();
   }
-  if (!EventFlags) PlatformIdle();
   return LeaveRequest != 1;
 }
 
 namespace {
 // Closing the window ends the program at once: nothing is saved, nothing
-// is asked. Called from the library's own thread, so no cleanup runs.
-void CloseHook() { _exit(0); }
+// is asked. Called on the program's thread at its next poll, wherever it
+// waits (main loop, menu, dialog, drag), so the library shuts down in order.
+void CloseHook() {
+  fflush(stdout);
+  exit(0);
+}
 
-// Back from another window or console: everything is drawn again.
+// Back from another window or console: everything is drawn again, by the
+// main loop.
 void SwitchIn() {
   DrawScreen();
   ForgetInfoText();
@@ -224,7 +235,6 @@ void SwitchIn() {
   ShowText(TextTop, true);
   ForceCurvePreset();
 }
-void SwitchOut() {}
 
 void StartupFailure(const char *message) {
   PlatformFatalMessage(message);
@@ -267,7 +277,8 @@ int RunProgram(const char *resourceDir) {
     SetCursorShape(StyleTable[STYLE_HAND].frames[0], StyleTable[STYLE_HAND].hotX[0],
                    StyleTable[STYLE_HAND].hotY[0]);
     Reset(2);
-    PlatformDisplaySwitchCallbacks(SwitchIn, SwitchOut);
+    PlatformDisplaySwitchCallbacks();
+    PlatformTakeSwitchIn();  // the screen was just drawn whole
     while (MainLoopPass()) {
     }
     LeaveRequest = 0;

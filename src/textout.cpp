@@ -156,26 +156,30 @@ struct FrontReader {
   int colours[FRONT_COLOURS];
   bool defined[FRONT_COLOURS];
   char line[FRONT_LINE];
+  // Line feeds counted so far, before byte `counted`.
+  int counted, lineFeeds;
 };
 
 // Line number (from 1) of the line ReadDataLine returned last: the line
-// feeds before its last consumed byte.
-int LineNumber(const FrontReader &r) {
-  int end = Position() - 1, n = 1;
-  for (int i = 0; i < end && i < r.size; i++)
-    if (r.bytes[i] == '\n') n++;
-  return n;
+// feeds before its last consumed byte. The position only grows, so count on
+// from the last call (counting from the start each time made a text of many
+// lines quadratic).
+int LineNumber(FrontReader &r) {
+  int end = Position() - 1;
+  for (; r.counted < end && r.counted < r.size; r.counted++)
+    if (r.bytes[r.counted] == '\n') r.lineFeeds++;
+  return r.lineFeeds + 1;
 }
 
-[[noreturn]] void Refuse(const FrontReader &r, const char *why) {
+[[noreturn]] void Refuse(FrontReader &r, const char *why) {
   FatalError("front text %s line %i: %s: \"%s\"", r.object, LineNumber(r), why, r.line);
 }
 
-FieldReader Fields(const FrontReader &r, const char *record) {
+FieldReader Fields(FrontReader &r, const char *record) {
   return FieldReader("front text", r.object, LineNumber(r), record, r.line);
 }
 
-int Colour(const FrontReader &r, int code) {
+int Colour(FrontReader &r, int code) {
   if (code < 0 || code >= FRONT_COLOURS || !r.defined[code]) Refuse(r, "undefined colour code");
   return r.colours[code];
 }

@@ -456,6 +456,56 @@ TEST(Art, EvitaScalesShowTheModelsSettings) {
 // The Servo 300 model's contract: 107 elements in its order, the same
 // records in both languages, each element of the kind its number stands
 // for, with the settings' ranges and start values.
+// The 900C's two selectors: at either end of its travel the pointer aims at
+// the label of that position (the front text's left edge, mid-height), not
+// past it.
+TEST(Art, Panel900CSelectorsAimAtTheirEndLabels) {
+  Bytes b = ReadBytes(Res / "txt" / "9.ftx");
+  std::string ftx(b.begin(), b.end());
+  // Front-text line "e|* X Y FONT COLOUR H V TEXT" of an English label;
+  // blanks in texts are 0xFA.
+  auto labelAt = [&](const std::string &text, double &x, double &y) {
+    for (size_t at = 0; at < ftx.size();) {
+      size_t end = ftx.find('\n', at);
+      if (end == std::string::npos) end = ftx.size();
+      std::string line = ftx.substr(at, end - at);
+      at = end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.size() < text.size() || line.compare(line.size() - text.size(), text.size(), text))
+        continue;
+      if (line[0] != 'e' && line[0] != '*') continue;
+      int lx, ly;
+      if (sscanf(line.c_str() + 1, "%d %d", &lx, &ly) != 2) continue;
+      x = lx;
+      y = ly + 3.5;  // font 1 is 7 rows high
+      return true;
+    }
+    return false;
+  };
+  struct Case {
+    int element;
+    const char *first, *last;
+  };
+  const Case cases[] = {
+      {21, "PRESS.\xFA" "SUPPORT", "MAN."},
+      {22, "MEAN\xFA" "AIRWAY\xFA" "PRESS.\xFA" "cmH2O", "BREATHS/min"},
+  };
+  std::vector<Record> elements = Elements(ReadPanelFile("9e.pel"));
+  for (const Case &c : cases) {
+    const Record &k = elements.at(c.element);
+    ASSERT_EQ(k.letter, 'K');
+    double kx = k.Num(1) + 0.5, ky = k.Num(2) + 0.5;
+    for (int end = 0; end < 2; end++) {
+      std::string text = end ? c.last : c.first;
+      SCOPED_TRACE(k.fields.back() + " at " + text);
+      double lx = 0, ly = 0;
+      ASSERT_TRUE(labelAt(text, lx, ly));
+      double aim = std::atan2(ky - ly, lx - kx) * 180 / M_PI;
+      EXPECT_NEAR(k.Num(3 + end), aim, 6);
+    }
+  }
+}
+
 TEST(Art, Panel300ListsTheModelsElements) {
   std::vector<Record> allE = ReadPanelFile("3e.pel"), allG = ReadPanelFile("3g.pel");
   std::vector<Record> english = Elements(allE), german = Elements(allG);

@@ -246,6 +246,40 @@ TEST(Fonts, EvitaScreenSymbols) {
   EXPECT_EQ(Popcount(RowPattern(r, 0x9E, 6)), 1);
 }
 
+// On a panel "O2" must not read "02", nor "l/min" "1/min": in the fonts the
+// panels and screens use, the zero's counter is crossed while the O's stays
+// open, and the l's foot differs from the 1's.
+TEST(Fonts, PanelFontsTellZeroFromOAndLFromOne) {
+  for (const FontCase &f : FONTS) {
+    if (!f.proportional) continue;
+    SCOPED_TRACE(f.file);
+    LoadedFont l = Load(f);
+    const RawFont &r = l.font;
+    auto inkRows = [&](int c, int &top, int &bottom) {
+      top = bottom = -1;
+      for (int y = 0; y < r.height; y++)
+        if (RowPattern(r, c, y)) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    };
+    int top, bottom;
+    inkRows('0', top, bottom);
+    int crossed = 0;
+    for (int y = top + 1; y < bottom; y++)
+      crossed = std::max(crossed, Popcount(RowPattern(r, '0', y)));
+    EXPECT_GE(crossed, 3) << "the zero's counter is empty, like an O";
+    inkRows('O', top, bottom);
+    for (int y = top + 1; y < bottom; y++)
+      EXPECT_EQ(Popcount(RowPattern(r, 'O', y)), 2) << "row " << y;
+    int lTop, lBottom, oneTop, oneBottom;
+    inkRows('l', lTop, lBottom);
+    inkRows('1', oneTop, oneBottom);
+    EXPECT_EQ(lBottom, oneBottom);
+    EXPECT_NE(RowPattern(r, 'l', lBottom), RowPattern(r, '1', oneBottom));
+  }
+}
+
 namespace {
 
 const char *const SOURCES[] = {"8x13.pcf.gz", "6x9.pcf.gz", "4x6.pcf.gz", "5x7.pcf.gz",

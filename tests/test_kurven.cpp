@@ -107,10 +107,14 @@ TEST_F(CurveTest, PresetZeroAdultAxesAndLayout) {
   // tick labels and the unit line below it.
   EXPECT_EQ(c.PlotTop, 3 * 11 + 4);
   EXPECT_EQ(c.PlotBottom, 256 - 2 * 9 - 6);
-  EXPECT_GT(c.PlotLeft, 6);
-  EXPECT_LT(c.PlotRight, 309 - 6);
-  EXPECT_FLOAT_EQ(c.SecondsPerPixel, 14.0f / (c.PlotRight - c.PlotLeft));
-  EXPECT_FLOAT_EQ(CurveSweepLength, c.PlotWidth * c.SecondsPerPixel);
+  // The widest tick label and 6 px beside the plot: in EV06X09N_FNT '-' and
+  // the digits are 6 px wide, '.' 3 px (its width table), so "-10" takes
+  // 18 px on the left and "-3.5" 21 px on the right.
+  EXPECT_EQ(c.PlotLeft, 18 + 6);
+  EXPECT_EQ(c.PlotRight, 309 - 21 - 6);
+  // 14 s over the 258 px between them; the sweep covers all 259 columns.
+  EXPECT_FLOAT_EQ(c.SecondsPerPixel, 14.0f / 258);
+  EXPECT_FLOAT_EQ(CurveSweepLength, 259 * 14.0f / 258);
 }
 
 // The ranges of the table in both scalings, through the rounding: a wrong
@@ -165,7 +169,9 @@ TEST_F(CurveTest, SwitchingPediatricModeRescalesPresetZero) {
   EXPECT_EQ(Curves.AppliedPediatric, 1);
   ExpectAxis(Curves.X, 0.5f, 0, 4, "x");
   EXPECT_NEAR((Curves.X.hi - Curves.X.lo) / Curves.X.step, 8, EPS);
-  EXPECT_FLOAT_EQ(Curves.SecondsPerPixel, 4.0f / (Curves.PlotRight - Curves.PlotLeft));
+  // Labels "-10" (18 px) and "-1.5" (21 px) as in the adult scaling: 4 s
+  // over the same 258 px.
+  EXPECT_FLOAT_EQ(Curves.SecondsPerPixel, 4.0f / 258);
   // The window was rebuilt: the sweep starts again, nothing of the curves.
   EXPECT_EQ(Curves.SweepCounter, 0);
   EXPECT_EQ(Curves.PlotPoints[0][0], NO_POINT);
@@ -209,10 +215,10 @@ TEST_F(CurveTest, SweepPlotsInterpolatedValuesOneColumnPerPlotStep) {
   EXPECT_EQ(c.SweepCounter, 31);
   int x = c.PlotPoints[c.PlotIndex][0];
   EXPECT_EQ(x, 30);
-  float plotTime = c.NextPlotTime - c.SecondsPerPixel - t0;
-  int h = c.PlotBottom - c.PlotTop;
-  int expected = (int)((c.Left.lo - 30 * plotTime) * c.LeftScale + h);
-  EXPECT_NEAR(c.PlotPoints[c.PlotIndex][1], expected, 1);
+  // By hand: column 30 is 30 x 14/258 s = 1.6279 s after the start, where
+  // the ramp stands at 48.84 mbar; the plot is 195 px high for -10..90
+  // mbar, so the row is 195 - (48.84 + 10) x 1.95 = 80.27, truncated 80.
+  EXPECT_NEAR(c.PlotPoints[c.PlotIndex][1], 80, 1);
   EXPECT_EQ(getpixel(c.PlotBitmap, x, c.PlotPoints[c.PlotIndex][1]), 16);
 }
 
@@ -231,12 +237,26 @@ TEST_F(CurveTest, SweepErasesSixColumnsAheadOfItself) {
   EXPECT_EQ(getpixel(c.PlotBitmap, x + 7, y), 16) << "the last sweep beyond the gap";
 }
 
-TEST_F(CurveTest, RespiratorStepFlagsMarkTheTopRow) {
+// The respirator's step flags (SIMV: 0 inside the mandatory window, 1 after
+// it) are a band of their own along the plot's top edge, in a colour that no
+// curve and no grid line uses: solid 3 px for the window, a dashed line
+// after it, a tick where a window begins; and a legend at the bottom left
+// while they are drawn.
+TEST_F(CurveTest, RespiratorStepFlagsDrawABandOfTheirOwnWithALegend) {
+  const int MARK = 7;
+  auto legendPixels = [] {
+    BITMAP *w = ElementTable[WINDOW_ELEMENT].area;
+    int n = 0;
+    for (int y = Curves.PlotBottom + 1; y < w->h; y++)
+      for (int x = 0; x < Curves.PlotLeft + 60; x++) n += getpixel(w, x, y) == MARK;
+    return n;
+  };
+  for (int colour : {1, 14, 15, 16, 17, 18, 19, 20, 21}) EXPECT_NE(colour, MARK);
   struct Case {
     float flag;
-    int colour;  // -1: the grid stays
+    const char *column;  // rows 0-3 of the last columns, '#' marker colour
   };
-  for (Case k : {Case{0, 8}, Case{1, 11}, Case{-1, -1}}) {
+  for (Case k : {Case{0, "###."}, Case{-1, "...."}}) {
     Start('e', 309, 256);
     Sample = [k](float, ValueArray &s) {
       s.Set(27, 2);
@@ -244,9 +264,44 @@ TEST_F(CurveTest, RespiratorStepFlagsMarkTheTopRow) {
     };
     PlotSteps(10);
     int x = Curves.PlotPoints[Curves.PlotIndex][0];
-    int colour = k.colour >= 0 ? k.colour : getpixel(Curves.GridBitmap, x, 0);
-    EXPECT_EQ(getpixel(Curves.PlotBitmap, x, 0), colour) << "flag " << k.flag;
+    for (int y = 0; y < 4; y++)
+      EXPECT_EQ(getpixel(Curves.PlotBitmap, x, y) == MARK, k.column[y] == '#')
+          << "flag " << k.flag << " row " << y;
+    if (k.flag == 0) EXPECT_GT(legendPixels(), 20);
+    else EXPECT_EQ(legendPixels(), 0);
   }
+  // After the window a dashed line on row 1; at the next window's start a
+  // tick reaching down below the band.
+  Start('e', 309, 256);
+  float t0 = SimTime();
+  Sample = [t0](float t, ValueArray &s) {
+    s.Set(27, 2);
+    s.Set(47, t - t0 < 1 ? 1 : 0);
+  };
+  PlotSteps(12);
+  int x = Curves.PlotPoints[Curves.PlotIndex][0], dashes = 0;
+  for (int i = x - 7; i <= x; i++) {
+    dashes += getpixel(Curves.PlotBitmap, i, 1) == MARK;
+    EXPECT_NE(getpixel(Curves.PlotBitmap, i, 0), MARK);
+    EXPECT_NE(getpixel(Curves.PlotBitmap, i, 2), MARK);
+  }
+  EXPECT_EQ(dashes, 4) << "every other pair of columns";
+  while (Curves.NextPlotTime - t0 < 1 + Curves.SecondsPerPixel) PlotStep();
+  x = Curves.PlotPoints[Curves.PlotIndex][0];
+  int tick = 0;
+  for (int i = x - 2; i <= x; i++)
+    for (int y = 3; y < 10; y++) tick += getpixel(Curves.PlotBitmap, i, y) == MARK;
+  EXPECT_GE(tick, 4);
+  // The ventilator leaves SIMV: the legend goes after a whole sweep without
+  // a marker, not before.
+  Sample = [](float, ValueArray &s) {
+    s.Set(27, 2);
+    s.Set(47, -1);
+  };
+  PlotSteps(Curves.PlotWidth - x + 5);
+  EXPECT_GT(legendPixels(), 20) << "the sweep that ended still had markers";
+  PlotSteps(Curves.PlotWidth);
+  EXPECT_EQ(legendPixels(), 0);
 }
 
 TEST_F(CurveTest, ValuesBeyondTheAxesLandOnThePlotEdges) {
@@ -372,16 +427,19 @@ TEST_F(CurveTest, FrozenColoursAlternateEveryQuarterSecond) {
   PaletteSlots[SLOT_BASIC].r[17] = 100;
   PaletteSlots[SLOT_ALTERNATIVE].r[17] = 200;
   Brightness = 0;
-  std::vector<int> seen;
-  for (int i = 0; i < 4; i++) {
-    int cs = ProgramCentiseconds() % 25;
-    PlatformAdvanceVirtualClock((25 - cs) * 10 + 50);  // into the next quarter second
+  // The first quarter of every half second of the program clock shows the
+  // alternative palette's value, the second the basic one's; the hardware
+  // palette holds 6 bits (200 / 4 = 50, 100 / 4 = 25).
+  struct Quarter {
+    int cs;  // centiseconds past a whole half second
+    int red;
+  };
+  const int halfSecond = (ProgramCentiseconds() / 50 + 1) * 50;
+  for (Quarter q : {Quarter{10, 50}, Quarter{35, 25}, Quarter{60, 50}, Quarter{85, 25}, Quarter{124, 50}, Quarter{125, 25}}) {
+    PlatformAdvanceVirtualClock((halfSecond + q.cs - ProgramCentiseconds()) * 10);
     UpdateCurves();
-    bool first = ProgramCentiseconds() % 50 < 25;
-    EXPECT_EQ(PaletteCopy[17][0], (first ? 200 : 100) / 4) << "quarter " << i;
-    seen.push_back(PaletteCopy[17][0]);
+    EXPECT_EQ(PaletteCopy[17][0], q.red) << q.cs << " cs into the half second";
   }
-  EXPECT_NE(seen[0], seen[1]);
 }
 
 // ---------------------------------------------------------------------------

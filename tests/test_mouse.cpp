@@ -259,9 +259,11 @@ TEST_F(PanelMouse, CursorShapeAndHighlightFollowTheRegion) {
     Mouse(k.x, k.y, 0);
     Run();
     EXPECT_TRUE(CursorIs(k.shape, k.x, k.y)) << k.where;
-    int lowSlot = k.highlight ? SLOT_ALTERNATIVE : SLOT_BASIC;
+    // Red of colours 5 and 6 in the hardware palette (6 bits): 230 and 190
+    // in the fixture's farben1.pal, 255 in its farben2.pal, the highlight.
+    const int red[2] = {k.highlight ? 255 / 4 : 230 / 4, k.highlight ? 255 / 4 : 190 / 4};
     for (int c : {5, 6})
-      EXPECT_EQ(PaletteCopy[c][0], ColourComponent(c, lowSlot, 0) / 4) << k.where << " colour " << c;
+      EXPECT_EQ(PaletteCopy[c][0], red[c - 5]) << k.where << " colour " << c;
   }
 }
 
@@ -410,40 +412,43 @@ TEST_F(PanelMouse, FreeTurningKnobAcceleratesWithQuickMovement) {
   SetValue(SWITCH_LOCK_MV, 0, 0);
   std::vector<float> seen;
   auto record = [&] { Do([&] { seen.push_back(GetValue(KNOB_MV)); }); };
-  // Slowly, a pixel a poll up, then two pixels a poll down: one step a pixel.
+  // Slowly, a pixel a poll up, then two pixels a poll down, then at an
+  // ordinary pace of 10 px a poll (a demonstration's drag): one step a pixel.
   SetValue(KNOB_MV, 7.5f, 0);
   PressOn(KNOB_MV);
   for (int i = 0; i < 20; i++) MoveBy(1, 0), record();
   for (int i = 0; i < 5; i++) MoveBy(-2, 0), record();
+  for (int i = 0; i < 3; i++) MoveBy(10, 0), record();
   Buttons(0);
   Run();
-  ASSERT_EQ(seen.size(), 25u);
+  ASSERT_EQ(seen.size(), 28u);
   for (int i = 0; i < 20; i++) EXPECT_NEAR(seen[i], 7.5f + 0.002f * (i + 1), 1e-4) << i;
   for (int i = 0; i < 5; i++) EXPECT_NEAR(seen[20 + i], 7.54f - 0.004f * (i + 1), 1e-4) << i;
-  // Quickly: 400 px in polls of 25 px take the knob from one end to the other
+  for (int i = 0; i < 3; i++) EXPECT_NEAR(seen[25 + i], 7.52f + 0.02f * (i + 1), 1e-4) << i;
+  // Quickly: 400 px in polls of 50 px take the knob from one end to the other
   // and back (at one step a pixel it would be 20,000 px).
   struct Case {
     float from;
     int px;  // each poll
     float to;
   };
-  const Case cases[] = {{0.01f, 25, 40.0f}, {40.0f, -25, 0.01f}};
+  const Case cases[] = {{0.01f, 50, 40.0f}, {40.0f, -50, 0.01f}};
   for (const Case &c : cases) {
     SetValue(KNOB_MV, c.from, 0);
     PressOn(KNOB_MV);
-    for (int i = 0; i < 16; i++) MoveBy(c.px, 0);
+    for (int i = 0; i < 8; i++) MoveBy(c.px, 0);
     Buttons(0);
     Run();
     EXPECT_NEAR(GetValue(KNOB_MV), c.to, 1e-4) << c.px;
   }
-  // A medium pace lies between: 100 px in polls of 5 px move more than 100
+  // A brisk pace lies between: 150 px in polls of 30 px move more than 150
   // steps and less than the range.
   SetValue(KNOB_MV, 7.5f, 0);
   PressOn(KNOB_MV);
-  for (int i = 0; i < 20; i++) MoveBy(5, 0);
+  for (int i = 0; i < 5; i++) MoveBy(30, 0);
   Buttons(0);
   Run();
-  EXPECT_GT(GetValue(KNOB_MV), 7.5f + 0.2f + 0.1f);
+  EXPECT_GT(GetValue(KNOB_MV), 7.5f + 0.3f + 0.1f);
   EXPECT_LT(GetValue(KNOB_MV), 20.0f);
   EXPECT_NEAR(GetValue(DRUM), GetValue(KNOB_MV), 0.01) << "the drum follows";
 }

@@ -1,11 +1,13 @@
-// Popup menus: placement, the highlight under keys and mouse, the codes
+// Popup menus: placement, the highlight under keys and the pointer, the codes
 // returned, the screen put back, and the simulation clock held still.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "mouse.h"
 #include "popup.h"
+#include "scripted.h"
 #include "shell.h"
 #include "textout.h"
 #include "timing.h"
@@ -111,36 +113,82 @@ TEST(Popup, Keys) {
   }
 }
 
-TEST(Popup, MouseMovesTheHighlightEvery14Pixels) {
+// The box opened at (400, 300) lies at (390, 290); entry i's row begins at
+// y = 295 + 6 i. Points on the rows, beside them and off the menu.
+int RowY(int i) { return 290 + 5 + i * ROW + 2; }
+
+TEST(Popup, TheEntryUnderThePointerIsHighlightedAndAClickChoosesIt) {
   Menu m;
   struct Case {
-    int dy, row;
+    const char *what;
+    std::vector<std::pair<int, int>> moves;  // pointer positions, one poll each
+    int buttons;                              // then pressed there (0: Enter)
+    int row;                                  // highlighted before the press
+    int result;
   };
   const Case cases[] = {
-      {28, 4}, {6, 2}, {7, 3}, {-7, 2},
-      {-8, -1},               // the separator: no highlight shows
-      {14 * 7, 3},            // wraps past the last entry
-      {-8 - 14 * 2, 5},       // and back past the first
-
+      {"pointed and clicked", {{400, RowY(4)}}, 1, 4, Code('3')},
+      {"last entry", {{420, RowY(3)}, {405, RowY(5)}}, 1, 5, Code('4')},
+      {"the highlight stays over the separator", {{400, RowY(3)}, {400, RowY(1)}}, 0, 3, Code('2')},
+      {"and beside the menu", {{400, RowY(4)}, {500, RowY(2)}}, 0, 4, Code('3')},
+      {"a click beside the menu cancels", {{500, RowY(4)}}, 1, 2, Code('|')},
+      {"left of it too", {{385, RowY(4)}}, 1, 2, Code('|')},
+      {"the right button cancels on an entry", {{400, RowY(3)}}, 2, 3, Code('|')},
   };
   for (const Case &k : cases) {
-    int row = -1;
-    MoveBy(0, k.dy);  // from the point the menu holds the mouse at
-    Do([&] { row = HighlightedRow(390, 290); });
-    Key(KeyCode(KEY_ESC, 27));
-    m.Open("  1234", "t-rrrr");  // every row has a highlight background
-    EXPECT_EQ(row, k.row) << k.dy;
+    m.OpenAt(400, 300);
+    for (auto [x, y] : k.moves) Mouse(x, y, 0);
+    int row = -1, pointerX = -1;
+    Do([&] {
+      row = HighlightedRow(390, 290);
+      pointerX = PlatformMouseX();
+    });
+    if (k.buttons) Buttons(k.buttons);
+    else Key(KeyCode(KEY_ENTER, 13));
+    EXPECT_EQ(m.Open(), k.result) << k.what;
+    EXPECT_EQ(row, k.row) << k.what;
+    // The pointer is where the trainee left it, never moved by the menu;
+    // the main loop's next poll sees that it moved since the menu opened.
+    EXPECT_EQ(PlatformMouseX(), k.moves.back().first) << k.what;
+    EXPECT_EQ(MouseX, 400) << k.what;
+    Buttons(0);
+    Idle();
+    Do([] {});
   }
-  // The left button chooses the highlighted entry, the right one cancels.
-  MoveBy(0, 28);
-  Buttons(1);
+  Feed().clear();
+}
+
+TEST(Popup, AClickOnTheTitleChoosesNothingAndKeysMoveFromThePointersEntry) {
+  Menu m;
+  Mouse(400, RowY(0), 0);
+  Buttons(1);  // the title: the menu stays open
+  Buttons(0);
+  Mouse(400, RowY(3), 0);
+  Key(KeyCode(KEY_DOWN));
+  Key(KeyCode(KEY_ENTER, 13));
   EXPECT_EQ(m.Open(), Code('3'));
-  Buttons(0);
-  Buttons(2);
-  EXPECT_EQ(m.Open(), Code('|'));
-  Buttons(0);
+}
+
+TEST(Popup, ThePointerIsDrawnOverTheMenuAndTakenAwayWithIt) {
+  Menu m;
+  BITMAP *sprite = create_bitmap_ex(8, 3, 3);
+  clear_to_color(sprite, 7);
+  SetCursorShape(sprite, 0, 0);
+  clear_to_color(Screen, 5);
+  Snapshot before;
+  int under = -1, entry = -1;
+  Mouse(420, RowY(4), 0);
+  Do([&] {
+    under = getpixel(Screen, 421, RowY(4) + 1);  // inside the pointer
+    entry = getpixel(Screen, 390 + 5, RowY(4));  // the entry's highlight
+  });
   Key(KeyCode(KEY_ESC, 27));
   m.Open();
+  EXPECT_EQ(under, 7);
+  EXPECT_EQ(entry, 24);
+  EXPECT_EQ(before.Differences(), 0) << "screen put back, pointer and all";
+  SetCursorShape(nullptr, 0, 0);
+  destroy_bitmap(sprite);
 }
 
 TEST(Popup, BlankHotKeysAndMarks) {
@@ -187,4 +235,31 @@ TEST(Popup, SimulatedTimeStandsStillWhileOpen) {
   for (int i = 0; i < 100; i++) due += SimStepDue(0.01f);
   EXPECT_LE(due, 1) << "steps due after the menu: the clock jumped";
   EXPECT_NEAR(SimTime() - simBefore, due * 0.01f, 1e-4);
+}
+
+// ------------------------------------------------------------ scripted run
+// The real program: the curve menu (key k) opened with the pointer at
+// (300, 150) lies at (290, 140); with the menu font (9 px, rows 11 px
+// apart) entry i's row is y = 145 + 11 i .. 155 + 11 i. The trainee points
+// at an entry and clicks; the curve window shows the chosen preset.
+TEST(PopupScripted, TheEntryPointedAtAndClickedRunsItsCommand) {
+  struct Case {
+    const char *name;
+    const char *gesture;
+    const char *curveType;
+  };
+  const Case cases[] = {
+      {"loop", "click 330 238\n", "6"},           // entry 8: "6 Loop: volume / pressure (1)"
+      {"slow", "move 330 200\nclick 330 282\n", "10"},  // entry 12: "a Pressure and flow (slow)"
+      {"first", "click 300 167\n", "0"},           // entry 2: "0 Pressure ventilator and lungs"
+      {"beside", "click 700 40\n", "3"},           // off the menu: cancelled
+      {"title", "click 330 150\nkey ESC\n", "3"},  // the title chooses nothing
+  };
+  for (const Case &c : cases) {
+    ScriptResult r = RunScript(std::string("menu_") + c.name,
+                               std::string("start 9 e\nkey 3\nmove 300 150\nwait 0.1\nkey k\nwait 0.1\n") +
+                                   c.gesture + "wait 0.1\nprint CurveType SimTime\n");
+    EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.values["CurveType"], c.curveType) << c.name;
+  }
 }

@@ -59,13 +59,25 @@ TEST(ResourceTree, ObjectsByNameAndClearFailures) {
   FreeResources();
 }
 
+// Every tint level on the colour (230, 100, 40), worked out by hand from the
+// per-mille factors of each level, rounded down and capped at 255: e.g.
+// level 1 red 230 x 0.85 = 195.5 -> 195, level 3 red 230 x 1.2 = 276 -> 255,
+// level 4 green 100 x 0.92 = 92, level 7 blue 40 x 1.1 = 44.
 TEST(Palette, TintLevels) {
   Platform.headless = true;
-  FillBasicSlot(0, 230, 100, 0);
-  struct Case { int level, red; };
-  for (Case c : {Case{0, 230}, Case{1, 195}, Case{2, 161}, Case{3, 255}, Case{4, 239}, Case{8, 253}}) {
+  FillBasicSlot(0, 230, 100, 40);
+  struct Case { int level, r, g, b; };
+  const Case cases[] = {
+      {0, 230, 100, 40}, {1, 195, 85, 34},  {2, 161, 70, 28},  {3, 255, 120, 48},
+      {4, 239, 92, 41},  {5, 211, 104, 41}, {6, 239, 104, 36}, {7, 218, 95, 44},
+      {8, 253, 95, 38},  {9, 218, 110, 38},
+      {10, 230, 100, 40}, {11, 230, 100, 40},  // the grey levels take the colour as it is
+  };
+  for (const Case &c : cases) {
     Brightness = c.level;
-    EXPECT_EQ(ColourComponent(7, 0, 0), c.red) << "level " << c.level;
+    EXPECT_EQ(ColourComponent(7, 0, 0), c.r) << "level " << c.level;
+    EXPECT_EQ(ColourComponent(7, 0, 1), c.g) << "level " << c.level;
+    EXPECT_EQ(ColourComponent(7, 0, 2), c.b) << "level " << c.level;
   }
   Brightness = 0;
 }

@@ -40,7 +40,7 @@ TEST(ScriptedPanel, EveryKindOfElementOperatedByTheMouse) {
                                 "drag Knob_PEEP -60\n"
                                 "print MouseX MouseY\n"
                                 "drag Knob_Mode_of_Ventilation 200\n"
-                                "drag Knob_insp._MV 2\n"
+                                "drag Knob_insp._MV 25\n"
                                 "click Switch_lock_MV\n"
                                 "drag Knob_Breaths/min 30 40\n"
                                 "click LED_Power_on\n"
@@ -72,11 +72,10 @@ TEST(ScriptedPanel, EveryKindOfElementOperatedByTheMouse) {
   // Mode, 0 to 7 from 3: x 342 + 200 = 542 px, 4.7; the ventilator then
   // lets the rotary switch settle on a whole position.
   EXPECT_GT(Value(r, "Knob_Mode_of_Ventilation"), 4.6f);
-  // The free knob turned 2 steps of 0.002 (a slow movement: a step a
-  // pixel) while unlocked, then was locked: the second drag did nothing.
-  // Its drum shows the value in hundredths.
-  EXPECT_NEAR(Value(r, "Knob_insp._MV"), 7.5f + 0.004f, 1e-4);
-  EXPECT_NEAR(Value(r, "MV_Scale"), 7.5f, 1e-4);
+  // The free knob turned 25 steps of 0.002 while unlocked, then was locked:
+  // the second drag did nothing. Its drum shows the value in hundredths.
+  EXPECT_NEAR(Value(r, "Knob_insp._MV"), 7.5f + 0.05f, 1e-4);
+  EXPECT_NEAR(Value(r, "MV_Scale"), 7.55f, 1e-4);
   // After the drag the mouse is back on the knob's centre (456, 185 of the
   // panel, whose top is at 600 - 324).
   EXPECT_EQ(Value(r, "MouseX"), 456);

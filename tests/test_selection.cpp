@@ -13,21 +13,21 @@
 #include "scripted.h"
 
 namespace {
-// Screen points of the dialog objects (the library's 8 px font: list rows
-// 8 px apart, the first 2 px below the list's top edge).
-std::string VentilatorEntry(int i) { return "click 100 " + std::to_string(516 + 8 * i) + "\n"; }
-std::string LanguageEntry(int i) { return "click 320 " + std::to_string(516 + 8 * i) + "\n"; }
-std::string LayoutEntry(int i) { return "click 100 " + std::to_string(416 + 8 * i) + "\n"; }
+// Screen points of the dialog objects: list rows 12 px apart, the first
+// 2 px below the list's top edge; a point 8 px into a row is on it.
+std::string VentilatorEntry(int i) { return "click 100 " + std::to_string(516 + 12 * i) + "\n"; }
+std::string LanguageEntry(int i) { return "click 320 " + std::to_string(516 + 12 * i) + "\n"; }
+std::string LayoutEntry(int i) { return "click 100 " + std::to_string(414 + 12 * i) + "\n"; }
 // Two presses of 50 ms, 50 ms apart, as a hand makes them: the library
 // samples the button every 20 ms for double clicks.
 std::string DoubleClick(int x, int y) {
   std::string press = "press " + std::to_string(x) + " " + std::to_string(y) + "\nwait 0.05\nrelease\n";
   return press + "wait 0.05\n" + press;
 }
-const char *const KEYBOARD_BUTTON = "click 170 568\n";
-const char *const START_BUTTON = "click 370 568\n";
-const char *const OK_BUTTON = "click 272 528\n";
-const char *const CANCEL_BUTTON = "click 272 553\n";
+const char *const KEYBOARD_BUTTON = "click 170 567\n";
+const char *const START_BUTTON = "click 372 567\n";
+const char *const OK_BUTTON = "click 330 539\n";
+const char *const CANCEL_BUTTON = "click 330 565\n";
 
 // Layouts as the keyboard list shows them, sorted by display name.
 enum { DEUTSCH, ESPANOL, FRANCAIS, ITALIANO, SCHWEIZ, UNITED_KINGDOM, UNITED_STATES };
@@ -38,23 +38,36 @@ std::string ReadFile(const std::string &path) {
   return s.str();
 }
 
-// Each test gets a home of its own whose .allegrorc is the library's
-// configuration, so that a chosen layout lands there; keyboard.dat is found
-// beside the program.
+bool Exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Each test gets a home of its own and a configuration folder of its own
+// (XDG_CONFIG_HOME), so that a chosen layout lands there; keyboard.dat is
+// found beside the program.
 class Selection : public testing::Test {
  protected:
   void SetUp() override {
     home = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".home";
+    std::system(("rm -rf " + home).c_str());
     mkdir(home.c_str(), 0755);
     char *real = realpath(home.c_str(), nullptr);
     home = real;
     free(real);
-    std::ofstream(home + "/.allegrorc") << config;
     setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/xdg").c_str(), 1);
+    settings = home + "/xdg/pulmo/pulmo.cfg";
   }
-  std::string Config() { return ReadFile(home + "/.allegrorc"); }
+  void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+  // The trainee's settings as the test begins.
+  void Settings(const std::string &text) {
+    std::system(("mkdir -p " + home + "/xdg/pulmo").c_str());
+    std::ofstream(settings) << text;
+  }
+  std::string Config() { return ReadFile(settings); }
   std::string home;
-  std::string config;  // what .allegrorc holds at the start
+  std::string settings;  // where the program keeps the trainee's settings
 };
 
 // A run started with these codes: the program printed them and ended well.
@@ -137,13 +150,13 @@ TEST_F(Selection, KeyboardDialogStoresTheLayoutAndEndsTheProgram) {
   };
   const Case cases[] = {
       // Without a configured layout "us" is preselected.
-      {"cancel", CANCEL_BUTTON, "keyboard = us"},
+      {"ok", OK_BUTTON, "keyboard = us"},
       {"ok_german", LayoutEntry(DEUTSCH) + OK_BUTTON, "keyboard = de"},
-      // Cancel after moving the selection stores it all the same.
-      {"cancel_moved", LayoutEntry(ESPANOL) + CANCEL_BUTTON, "keyboard = es"},
+      {"double_click", "wait 0.3\n" + DoubleClick(100, 414 + 12 * ITALIANO), "keyboard = it"},
+      {"enter", LayoutEntry(ESPANOL) + "key ENTER\n", "keyboard = es"},
   };
   for (const Case &c : cases) {
-    std::ofstream(home + "/.allegrorc") << "";
+    std::system(("rm -rf " + home + "/xdg").c_str());
     ScriptResult r = RunScript(std::string("kbd_") + c.name,
                                std::string("select\n") + KEYBOARD_BUTTON + "wait 0.2\n" + c.gestures +
                                    "wait 0.5\nprint SimTime\n");
@@ -153,22 +166,99 @@ TEST_F(Selection, KeyboardDialogStoresTheLayoutAndEndsTheProgram) {
   }
 }
 
+// Cancel (or Esc) in the keyboard dialog returns to the selection screen
+// and stores nothing, even after the selection was moved; the trainee then
+// starts a run as usual.
+TEST_F(Selection, KeyboardDialogCancelReturnsToTheSelectionAndStoresNothing) {
+  struct Case {
+    const char *name;
+    std::string gestures;
+  };
+  const Case cases[] = {
+      {"cancel", CANCEL_BUTTON},
+      {"cancel_moved", LayoutEntry(ESPANOL) + CANCEL_BUTTON},
+      {"esc_moved", LayoutEntry(DEUTSCH) + "key ESC\n"},
+  };
+  for (const Case &c : cases) {
+    std::system(("rm -rf " + home + "/xdg").c_str());
+    ScriptResult r = RunScript(std::string("kbd_") + c.name,
+                               std::string("select\n") + VentilatorEntry(2) + KEYBOARD_BUTTON +
+                                   "wait 0.2\n" + c.gestures + "wait 0.3\nprint SelectionOpen\n" +
+                                   "dump-screen " + c.name + ".pcx\n" + START_BUTTON +
+                                   "wait 0.5\nprint RespiratorCode SelectionOpen\n");
+    EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.values["RespiratorCode"], "e") << c.name << ": the run chosen before the dialog";
+    EXPECT_EQ(r.values["SelectionOpen"], "0") << c.name;
+    EXPECT_NE(r.out.find("SelectionOpen 1\n"), std::string::npos) << c.name << ": " << r.out;
+    EXPECT_FALSE(Exists(settings)) << c.name << ": " << Config();
+  }
+  EXPECT_FALSE(Exists(std::string(PULMO_BINARY_DIR) + "/allegro.cfg")) << "written beside the program";
+}
+
 TEST_F(Selection, ConfiguredLayoutIsPreselectedAndAnUnknownOneAdded) {
-  std::ofstream(home + "/.allegrorc") << "[system]\nkeyboard = FR\n";
-  ScriptResult known = RunScript("kbd_known", std::string("select\n") + KEYBOARD_BUTTON +
-                                                  "wait 0.2\n" + OK_BUTTON + "wait 0.5\n");
+  Settings("[system]\nkeyboard = FR\n");
+  ScriptResult known = RunScript("kbd_known", std::string("select\nprint KeyboardLayout\n") +
+                                                  KEYBOARD_BUTTON + "wait 0.2\n" + OK_BUTTON + "wait 0.5\n");
   EXPECT_EQ(known.exitCode, 0) << known.err;
+  EXPECT_EQ(known.values["KeyboardLayout"], "FR");
   EXPECT_NE(Config().find("keyboard = fr"), std::string::npos) << Config();
   EXPECT_EQ(known.out.find("Warning"), std::string::npos);
 
-  std::ofstream(home + "/.allegrorc") << "[system]\nkeyboard = xx\n";
+  Settings("[system]\nkeyboard = xx\n");
   ScriptResult unknown = RunScript("kbd_unknown", std::string("select\n") + KEYBOARD_BUTTON +
-                                                      "wait 0.2\n" + CANCEL_BUTTON + "wait 0.5\n");
+                                                      "wait 0.2\n" + OK_BUTTON + "wait 0.5\n");
   EXPECT_EQ(unknown.exitCode, 0) << unknown.err;
   EXPECT_NE(unknown.out.find("Warning: current keyboard, (xx), not found in keyboard.dat\n"),
             std::string::npos)
       << unknown.out;
   EXPECT_NE(Config().find("keyboard = xx"), std::string::npos) << Config();
+}
+
+// The settings live in the user's configuration folder, which the program
+// creates: $XDG_CONFIG_HOME/pulmo, else ~/.config/pulmo (a relative
+// XDG_CONFIG_HOME does not count). They are read at start and win over the
+// library's own configuration file.
+TEST_F(Selection, SettingsLiveInTheUsersConfigurationFolder) {
+  struct Case {
+    const char *name;
+    const char *xdg;       // XDG_CONFIG_HOME below the home; nullptr: unset
+    const char *absolute;  // "": as given; else the folder is home + this
+    const char *file;      // where the layout lands, below the home
+  };
+  const Case cases[] = {
+      {"xdg", "/conf", "", "conf/pulmo/pulmo.cfg"},
+      {"home", nullptr, "", ".config/pulmo/pulmo.cfg"},
+      {"relative", "conf", "relative", ".config/pulmo/pulmo.cfg"},
+  };
+  for (const Case &c : cases) {
+    std::system(("rm -rf " + home + "/conf " + home + "/.config").c_str());
+    if (!c.xdg) unsetenv("XDG_CONFIG_HOME");
+    else if (*c.absolute) setenv("XDG_CONFIG_HOME", c.xdg, 1);
+    else setenv("XDG_CONFIG_HOME", (home + c.xdg).c_str(), 1);
+    // The library's own file says "fr"; the choice goes to the settings.
+    std::ofstream(home + "/.allegrorc") << "[system]\nkeyboard = fr\n";
+    ScriptResult r = RunScript(std::string("where_") + c.name,
+                               std::string("select\n") + KEYBOARD_BUTTON + "wait 0.2\n" +
+                                   LayoutEntry(ITALIANO) + OK_BUTTON + "wait 0.5\n");
+    EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+    EXPECT_NE(ReadFile(home + "/" + c.file).find("keyboard = it"), std::string::npos) << c.name;
+    // The next start reads them.
+    ScriptResult again = RunScript(std::string("where_again_") + c.name, "select\nprint KeyboardLayout\n");
+    EXPECT_EQ(again.values["KeyboardLayout"], "it") << c.name;
+  }
+  EXPECT_FALSE(Exists(std::string(PULMO_BINARY_DIR) + "/allegro.cfg")) << "written beside the program";
+}
+
+// A settings folder that cannot be made: the choice is not stored, and the
+// trainee is told where it should have gone.
+TEST_F(Selection, UnwritableSettingsFolderIsReported) {
+  std::ofstream(home + "/blocked") << "a file where the folder should be";
+  setenv("XDG_CONFIG_HOME", (home + "/blocked").c_str(), 1);
+  ScriptResult r = RunScript("blocked", std::string("select\n") + KEYBOARD_BUTTON + "wait 0.2\n" +
+                                            OK_BUTTON + "wait 0.5\n");
+  EXPECT_NE(r.err.find("Could not store the keyboard layout in " + home + "/blocked/pulmo/pulmo.cfg"),
+            std::string::npos)
+      << r.err;
 }
 
 // keyboard.dat is read from beside the program, whatever the working

@@ -959,7 +959,7 @@ TEST(Servo900Script, GasChangeKeyAndMinuteVolumeLock) {
                              "drag Knob_insp._MV 100\n"
                              "print Knob_insp._MV\n"
                              "click Switch_lock_MV\n"
-                             "drag Knob_insp._MV 2\n"
+                             "drag Knob_insp._MV 100\n"
                              "print MV_Scale Knob_insp._MV\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto value = [&](const char *name) { return std::stof(r.values.at(name)); };
@@ -969,6 +969,6 @@ TEST(Servo900Script, GasChangeKeyAndMinuteVolumeLock) {
   size_t locked = r.out.find("Knob_insp._MV"), turned = r.out.rfind("Knob_insp._MV");
   ASSERT_NE(locked, turned);
   EXPECT_NEAR(std::stof(r.out.substr(locked + 14)), before, 1e-4);  // locked: not turned
-  EXPECT_NEAR(value("Knob_insp._MV"), before + 0.004f, 0.001f);  // 2 slow px x 0.002 l/min
-  EXPECT_NEAR(value("MV_Scale"), before + 0.004f, 0.011f);
+  EXPECT_NEAR(value("Knob_insp._MV"), before + 0.2f, 0.005f);  // 100 px x 0.002 l/min
+  EXPECT_NEAR(value("MV_Scale"), before + 0.2f, 0.011f);
 }

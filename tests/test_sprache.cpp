@@ -144,7 +144,7 @@ TEST(LanguageFiles, EnglishLinesAreTheProgramsOwnTexts) {
       {65, "Change Respirator"},
       {66, "time (continuous)"},
       {78, "flow le->ri lung (Pendelluft)"},
-      {85, "pressure reight lung"},
+      {85, "pressure right lung"},
       {89, "pressure am Y-St\x81" "ck"},
       {97, "volume at respirator"},
       {98, "conductance leak. tip of et-tube"},

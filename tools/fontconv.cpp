@@ -487,12 +487,14 @@ void DrawTriangle(Cell &c, int code, int cellWidth, int xTop, int xBottom) {
 }
 
 // Glyphs drawn here for one font in place of the source's: the EVITA-2
-// screen's own symbols, and a plain zero for the tiny label font, whose
-// source zero carries a bar that reads as an 8 at that size.
+// screen's own symbols; a plain zero for the tiny label font, whose source
+// zero carries a bar that reads as an 8 at that size; and, in the panel
+// fonts, a slashed zero and an l with a tail, so that "O2" and "02", "l"
+// and "1" cannot be taken for each other on a panel ("cmH2O", "l/min").
 struct DrawnGlyph {
   const char *file;  // the font it belongs to
   int code;
-  const char *rows[9];  // from the top row, '#' inked
+  const char *rows[12];  // from the top row, '#' inked
 };
 
 const DrawnGlyph DRAWN_GLYPHS[] = {
@@ -503,8 +505,19 @@ const DrawnGlyph DRAWN_GLYPHS[] = {
     // ... and on through the second byte
     {"ev06x09n.fnt", 0xAF, {"", "", "", "", "####"}},
     {"evkleinn.fnt", '0', {".#.", "#.#", "#.#", "#.#", ".#."}},
+    // Slashed zeros: the source's zero, its slash rising to the right
+    // through the middle rows.
+    {"sv05x07.fnt", '0', {".##.", "#..#", "#.##", "##.#", "#..#", ".##."}},
+    {"sv07x09.fnt", '0', {"", "..##", ".#..#", ".#.##", ".##.#", ".#..#", "..##"}},
+    {"ev06x09n.fnt", '0', {"", "..##", ".#..#", ".#.##", ".##.#", ".#..#", "..##"}},
+    {"sv07x12.fnt", '0', {"", "", "", "..##", ".#..#", ".#..#", ".#.##", ".##.#", ".#..#", "..##"}},
+    // l: a stem with a tail to the right at its foot.
+    {"sv05x07.fnt", 'l', {"#..", "#..", "#..", "#..", "#..", ".##"}},
+    {"sv07x09.fnt", 'l', {"", "#..", "#..", "#..", "#..", "#..", ".##"}},
+    {"ev06x09n.fnt", 'l', {"", "#..", "#..", "#..", "#..", "#..", ".##"}},
+    {"sv07x12.fnt", 'l', {"", "", "", "#..", "#..", "#..", "#..", "#..", "#..", ".##"}},
 };
-static_assert(sizeof(DRAWN_GLYPHS) / sizeof(DRAWN_GLYPHS[0]) == 4);
+static_assert(sizeof(DRAWN_GLYPHS) / sizeof(DRAWN_GLYPHS[0]) == 12);
 
 }  // namespace
 
@@ -586,7 +599,7 @@ bool DrawCode(const FontRecipe &f, const SourceFont &src, int xTop, int xBottom,
               Cell &c) {
   for (const DrawnGlyph &d : DRAWN_GLYPHS) {
     if (d.code != code || strcmp(d.file, f.file)) continue;
-    for (int y = 0; y < f.height && y < 9 && d.rows[y]; y++)
+    for (int y = 0; y < f.height && y < 12 && d.rows[y]; y++)
       for (int k = 0; d.rows[y][k]; k++)
         if (d.rows[y][k] == '#') Set(c, k, y);
     return true;

@@ -237,7 +237,14 @@ void MakeStyles(Build &b) {
 // Leader-line selector: ticks on the knob, labels in a column to its right.
 void Selector(Build &b, const KnobAt &at, const Names *labels, int positions, int labelX,
               int labelTop, int pitch) {
-  const KnobSpec &k = at.k;
+  // The pointer aims at the first and the last label: the end angles are
+  // those of the leader lines' ends, whole degrees, so that a trainee
+  // reads the chosen label straight off the pointer.
+  KnobSpec k = at.k;
+  double aimX = labelX - 3 - (k.x + 0.5);
+  k.angle1 = std::round(std::atan2(k.y + 0.5 - (labelTop + 3.5), aimX) * 180 / M_PI);
+  k.angle2 = std::round(
+      std::atan2(k.y + 0.5 - (labelTop + (positions - 1) * pitch + 3.5), aimX) * 180 / M_PI);
   b.fields[at.element] = Format("K %i %i %i %g %g %g %g %g %g %g %i", k.style->type, k.x, k.y,
                           k.angle1, k.angle2, k.from, k.mean, k.to, k.step, k.start, k.readout);
   cairo_t *cr = cairo_create(b.sheet.image);
@@ -358,7 +365,7 @@ void Layout(Build &b) {
       {"O2 CONC. %", "O2-KONZ. %"},
       {"BREATHS/min", "ATEMFREQUENZ /min"},
   };
-  Selector(b, {22, &b.large, nullptr, 514, 106, 75, -75, 0, 3.5, 7, 0.1, 6, RO_NAME},
+  Selector(b, {22, &b.large, nullptr, 514, 106, 0, 0, 0, 3.5, 7, 0.1, 6, RO_NAME},
            Parameters, 8, 548, 68, 10);
   Led(b, 26, b.red, 598, 33);
   Label(b, 607, 30, "APNEA", "APNOE", 1, TEXT_BLACK, 'l', 'o');
@@ -468,7 +475,7 @@ void Layout(Build &b) {
       {"SIMV + PRESS. SUPP.", "SIMV + DRUCKUNTERST."}, {"SIMV", nullptr},
       {"CPAP", nullptr},                        {"MAN.", nullptr},
   };
-  Selector(b, {21, &b.large, nullptr, 642, 220, 75, -75, 0, 3.5, 7, 0.1, 3, RO_NAME}, Modes, 8,
+  Selector(b, {21, &b.large, nullptr, 642, 220, 0, 0, 0, 3.5, 7, 0.1, 3, RO_NAME}, Modes, 8,
            676, 182, 10);
   Led(b, 34, b.green, 780, 186);
   Led(b, 35, b.green, 780, 246);

@@ -391,7 +391,21 @@ cairo_surface_t *RenderKey(const KeyLook &k, bool pressed) {
   return f;
 }
 
-// Toggle switch: a plate with a nut, the lever up (frame 1) or down.
+// A position lamp set into a switch plate: lit green where the lever
+// points, dark elsewhere, so that a switch's position reads at a glance.
+void PositionLamp(cairo_surface_t *f, double x, double y, double w, double h, bool lit) {
+  cairo_t *cr = cairo_create(f);
+  RoundedRect(cr, x - 0.5, y - 0.5, w + 1, h + 1, 1.2);
+  SetSource(cr, Rgb8(40, 40, 44));
+  cairo_fill(cr);
+  RoundedRect(cr, x, y, w, h, 0.8);
+  SetSource(cr, lit ? Rgb8(110, 255, 120) : Rgb8(16, 44, 20));
+  cairo_fill(cr);
+  cairo_destroy(cr);
+}
+
+// Toggle switch: a plate with a nut, the lever up (frame 1) or down, and a
+// lamp at either end of the plate, lit at the end the lever points to.
 cairo_surface_t *RenderSwitch(int w, int h, bool up) {
   cairo_surface_t *f = NewSurface(w, h);
   cairo_t *cr = cairo_create(f);
@@ -407,7 +421,9 @@ cairo_surface_t *RenderSwitch(int w, int h, bool up) {
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   cairo_destroy(cr);
-  double cx = w / 2.0, cy = h / 2.0, dir = up ? 1 : -1, len = h / 2.0 - 1.5;
+  PositionLamp(f, w / 2.0 - 4, 2, 8, 3, up);
+  PositionLamp(f, w / 2.0 - 4, h - 5, 8, 3, !up);
+  double cx = w / 2.0, cy = h / 2.0, dir = up ? 1 : -1, len = h / 2.0 - 5.5;
   // The lever's shadow on the plate.
   ShadeOver(f, 0, 0, w, h, 4, [&](double x, double y) {
     double t = std::clamp((cy - y + 1.5) * dir / len, 0.0, 1.0);
@@ -536,7 +552,8 @@ void DrawEngravedRect(Sheet &s, double x, double y, double w, double h, double r
 // ---- lever switches ------------------------------------------------------------
 
 namespace {
-// A round chrome plate with a nut and a bat lever, seen from the front:
+// A round chrome plate with a nut and a bat lever, seen from the front, and
+// a position lamp at either side:
 // dir -1 the lever to the left, 1 to the right, 0 pointing at the viewer.
 cairo_surface_t *RenderLever(int w, int h, int dir) {
   cairo_surface_t *f = NewSurface(w, h);
@@ -555,7 +572,11 @@ cairo_surface_t *RenderLever(int w, int h, int dir) {
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   cairo_destroy(cr);
-  double cx = w / 2.0, cy = h / 2.0, len = w / 2.0 - 1.5;
+  // A lamp at either side, lit on the side the lever points to; both dark
+  // while it points at the viewer.
+  PositionLamp(f, 2, h / 2.0 - 3, 2, 6, dir < 0);
+  PositionLamp(f, w - 4, h / 2.0 - 3, 2, 6, dir > 0);
+  double cx = w / 2.0, cy = h / 2.0, len = w / 2.0 - 4.5;
   // The lever's shadow, down and right of it.
   if (dir != 0)
     ShadeOver(f, 0, 0, w, h, 4, [&](double x, double y) {
