@@ -191,10 +191,15 @@ TEST(Demos, RecordingsAndSourcesConvertWithoutLosingAByte) {
   ASSERT_EQ(c.code, 0) << c.err;
   cases.push_back({"compiled", ReadBytes("compiled.log")});
   ASSERT_EQ(cases.size(), 2u) << "the recorder wrote nothing";
+  // And every shipped recording.
+  for (const std::string &log : Files(Source + "/res/log", ".log")) cases.push_back({log, ReadBytes(log)});
   for (auto &[what, bytes] : cases) {
     SCOPED_TRACE(what);
+    std::string pair = what.size() > 6 && what.compare(what.size() - 4, 4, ".log") == 0
+                           ? std::string(1, what[what.size() - 6]) + " " + what[what.size() - 5]
+                           : "9 e";
     std::ofstream("round.log", std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
-    Ran d = Shell(Democ + " --decompile round.log 9 e -o round.demo", "decompile");
+    Ran d = Shell(Democ + " --decompile round.log " + pair + " -o round.demo", "decompile");
     ASSERT_EQ(d.code, 0) << d.err;
     Ran back = Shell(Democ + " --res " + Source + "/res round.demo -o back.log", "recompile");
     ASSERT_EQ(back.code, 0) << back.err << ReadText("round.demo");
