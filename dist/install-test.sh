@@ -59,12 +59,12 @@ rows="$(wc -l < "$work/plot0001.dat")"
 [ -z "$(find "$prefix" -name 'foto*' -o -name 'plot*.dat')" ] || fail "a dump landed in the installed tree"
 
 # The keyboard layouts: the selection screen's keyboard dialog reads
-# keyboard.dat beside the program; OK stores a layout and ends the program.
+# keyboard.dat beside the program; OK stores a layout (in the user's configuration folder) and ends the program.
 cat > "$work/keyboard.txt" <<'EOF'
 select
-click 170 568
+click 170 567
 wait 0.2
-click 272 528
+click 330 539
 wait 0.5
 print SimTime
 EOF

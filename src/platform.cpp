@@ -3,6 +3,7 @@
 #include "namedvalues.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -229,11 +229,14 @@ void CloseHook() {
 // Back from another window or console: everything is drawn again, by the
 // main loop.
 void SwitchIn() {
+  bool cursor = CursorShown();
+  if (cursor) HideCursor();
   DrawScreen();
   ForgetInfoText();
   ResetElements();
   ShowText(TextTop, true);
   ForceCurvePreset();
+  if (cursor) ShowCursor(MouseX, MouseY);
 }
 
 void StartupFailure(const char *message) {

@@ -25,13 +25,13 @@ TEST_F(CurveTest, ValuesLieOnTheirHandComputedRows) {
     Sample = [k](float, ValueArray &s) {
       s.Set(26, k.pressure);
       s.Set(27, 2);
+      s.Set(47, 2);  // no SIMV step marker: its band would cover the top rows
     };
     PlotSteps(20);
     const CurveWindowState &c = Curves;
     ASSERT_EQ(c.PlotBottom - c.PlotTop, 195);
     int x = c.PlotPoints[c.PlotIndex][0];
     EXPECT_EQ(c.PlotPoints[c.PlotIndex][1], k.row) << k.pressure << " mbar";
-    if (k.row == 0) continue;  // the top row also carries the respirator's step markers
     EXPECT_EQ(getpixel(c.PlotBitmap, x, k.row), 16) << k.pressure << " mbar";
     if (k.row > 1) {
       EXPECT_NE(getpixel(c.PlotBitmap, x, k.row - 1), 16) << k.pressure << " mbar";

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -133,7 +134,7 @@ void ExpectReplayMatchesScript(const std::string &demo, const Bytes &recording, 
 
 // A res/ tree of the program's resources with the given recordings.
 std::string ResTree(const std::string &name) {
-  std::string dir = std::string(testing::TempDir()) + "/" + name;
+  std::string dir = std::filesystem::current_path().string() + "/" + name;
   std::system(("rm -rf " + dir + " && mkdir -p " + dir + "/log").c_str());
   for (const char *d : {"pcx", "pal", "fnt", "pel", "txt"})
     std::system(("ln -s " + Source + "/res/" + d + " " + dir + "/" + d).c_str());
@@ -190,15 +191,44 @@ TEST(Demos, RecordingsAndSourcesConvertWithoutLosingAByte) {
   ASSERT_EQ(c.code, 0) << c.err;
   cases.push_back({"compiled", ReadBytes("compiled.log")});
   ASSERT_EQ(cases.size(), 2u) << "the recorder wrote nothing";
+  // And every shipped recording.
+  for (const std::string &log : Files(Source + "/res/log", ".log")) cases.push_back({log, ReadBytes(log)});
   for (auto &[what, bytes] : cases) {
     SCOPED_TRACE(what);
+    std::string pair = what.size() > 6 && what.compare(what.size() - 4, 4, ".log") == 0
+                           ? std::string(1, what[what.size() - 6]) + " " + what[what.size() - 5]
+                           : "9 e";
     std::ofstream("round.log", std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
-    Ran d = Shell(Democ + " --decompile round.log 9 e -o round.demo", "decompile");
+    Ran d = Shell(Democ + " --decompile round.log " + pair + " -o round.demo", "decompile");
     ASSERT_EQ(d.code, 0) << d.err;
     Ran back = Shell(Democ + " --res " + Source + "/res round.demo -o back.log", "recompile");
     ASSERT_EQ(back.code, 0) << back.err << ReadText("round.demo");
     EXPECT_EQ(ReadBytes("back.log"), bytes);
   }
+}
+
+// The staleness check: a recording that differs from what its source
+// compiles to, or has no source, fails it; a fresh one passes.
+TEST(Demos, CheckFindsStaleAndOrphanedRecordings) {
+  std::string root = std::filesystem::current_path().string() + "/stale_root";
+  std::system(("rm -rf " + root + " && mkdir -p " + root + "/demos").c_str());
+  std::string res = ResTree("stale_root/res");
+  std::system(("cp " + Source + "/tests/fixtures/demo/9e.demo " + root + "/demos/").c_str());
+  ASSERT_EQ(Shell(Democ + " --all " + root, "all").code, 0);
+  Ran fresh = Shell(Democ + " --check " + root, "fresh");
+  EXPECT_EQ(fresh.code, 0) << fresh.err;
+  Bytes log = ReadBytes(res + "/log/9e.log");
+  ASSERT_GT(log.size(), 10u);
+  log[log.size() / 2] ^= 1;
+  std::ofstream(res + "/log/9e.log", std::ios::binary).write((const char *)log.data(), (std::streamsize)log.size());
+  Ran stale = Shell(Democ + " --check " + root, "stale");
+  EXPECT_EQ(stale.code, 1);
+  EXPECT_NE(stale.err.find("log/9e.log is stale against"), std::string::npos) << stale.err;
+  ASSERT_EQ(Shell(Democ + " --all " + root, "all").code, 0);
+  std::ofstream(res + "/log/3g.log") << "x";
+  Ran orphan = Shell(Democ + " --check " + root, "orphan");
+  EXPECT_EQ(orphan.code, 1);
+  EXPECT_NE(orphan.err.find("log/3g.log has no source"), std::string::npos) << orphan.err;
 }
 
 TEST(Demos, TheCompilerRefusesWhatAReplayCannotDoNamingTheLine) {

@@ -26,9 +26,6 @@
 #include "sprache.h"
 
 namespace {
-// Where the popup menus park the mouse while they are open; each movement
-// then counts from here.
-constexpr int MENU_PARK_X = 10, MENU_PARK_Y = 100;
 // The Servo 900C's knob that turns only while its lock switch is at 0.
 constexpr int LOCK_SWITCH = 8;
 // Commands that open a popup menu when an element of their name is clicked.
@@ -161,8 +158,9 @@ class Compiler {
   int cx = 0, cy = 0; // RELATIVE: where the program puts the pointer back
   int x0 = 0, y0 = 0; // where the press began
   bool backToPress = false;  // the release puts the pointer back there
-  bool menu = false;  // a popup menu is open
-  int menuX = 0, menuY = 0;
+  // A popup menu is open: it takes the moves (the pointer stays free, the
+  // main loop's hit test does not see them) and the next press or key.
+  bool menu = false;
 
   void Emit(int flags, int x, int y, int key);
   void EmitRaw(const std::vector<unsigned char> &b);
@@ -177,7 +175,7 @@ class Compiler {
   void Target(const std::vector<std::string> &w, size_t at, int *x, int *y, size_t *used);
   void Line(const std::vector<std::string> &w);
   void Directive(const std::vector<std::string> &w);
-  bool Relative() const { return menu || (buttons & 1 && mode == RELATIVE); }
+  bool Relative() const { return buttons & 1 && mode == RELATIVE; }
 };
 
 void Compiler::Emit(int flags, int x, int y, int key) {
@@ -195,11 +193,7 @@ void Compiler::EmitRaw(const std::vector<unsigned char> &b) {
   if (decoded.flags & (EV_LEFT_DOWN | EV_LEFT_UP))
     Refuse("raw: the left button goes with press and release");
   if (decoded.flags == EV_KEY) KeyEffect(decoded.key);
-  if (decoded.flags == EV_RIGHT_DOWN && menu) {  // closes a menu without a choice
-    menu = false;
-    px = menuX;
-    py = menuY;
-  }
+  if (decoded.flags == EV_RIGHT_DOWN) menu = false;  // closes a menu without a choice
   Item it{(t + 5) / 10, {}, (int)b.size()};
   if (!items.empty() && it.cs < items.back().cs) it.cs = items.back().cs;
   memcpy(it.b, b.data(), b.size());
@@ -216,7 +210,11 @@ void Compiler::MoveItem(int x, int y) {
 void Compiler::MoveEffect(int x, int y) {
   rx = x;
   ry = y;
-  if (menu) return;  // parked again at once
+  if (menu) {
+    px = x;
+    py = y;
+    return;
+  }
   if (!(buttons & 1)) {
     px = hx = x;
     py = hy = y;
@@ -236,8 +234,8 @@ double Ease(double s) { return s * s * (3 - 2 * s); }
 
 // Moves the mouse to (tx, ty) in ms, an item every stepMs. Where the
 // program puts the pointer back after every movement (a knob turned by
-// relative motion, a live field, a popup menu) the movements add up to
-// the distance from that point, as the script runner's one movement does.
+// relative motion, a live field) the movements add up to the distance
+// from that point, as the script runner's one movement does.
 void Compiler::GlideTo(int tx, int ty, int ms, bool needItem) {
   tx = Clamp(tx, ScreenW);
   ty = Clamp(ty, ScreenH);
@@ -246,7 +244,7 @@ void Compiler::GlideTo(int tx, int ty, int ms, bool needItem) {
   int advance = ms > 0 ? stepMs : 0;
   if (!needItem && rx == tx && ry == ty) return;
   if (Relative()) {
-    int ox = menu ? MENU_PARK_X : cx, oy = menu ? MENU_PARK_Y : cy;
+    int ox = cx, oy = cy;
     int dx = tx - ox, dy = ty - oy, doneX = 0, doneY = 0;
     if (!dx && !dy) {
       if (needItem) MoveItem(ox, oy);
@@ -298,10 +296,8 @@ void Compiler::Press() {
   x0 = rx;
   y0 = ry;
   if (menu) {
-    // The menu takes the entry under its bar and closes.
+    // A click on an entry chooses it, one beside the menu cancels it.
     menu = false;
-    px = menuX;
-    py = menuY;
     return;
   }
   int e = ElementAt(hx, hy);
@@ -337,10 +333,6 @@ void Compiler::Press() {
     py = cy = y0;
   } else if (NameIsLine(e, CMD_CURVE_MENU) || NameIsLine(e, CMD_FRONT_MENU)) {
     menu = true;
-    menuX = rx;
-    menuY = ry;
-    px = MENU_PARK_X;
-    py = MENU_PARK_Y;
   }
 }
 
@@ -361,11 +353,7 @@ void Compiler::Release(int button) {
 void Compiler::RightPress() {
   Emit(EV_RIGHT_DOWN, 0, 0, 0);
   buttons |= 2;
-  if (menu) {  // the right button closes a menu without a choice
-    menu = false;
-    px = menuX;
-    py = menuY;
-  }
+  menu = false;  // the right button closes a menu without a choice
 }
 
 void Compiler::Key(int code) {
@@ -373,8 +361,8 @@ void Compiler::Key(int code) {
   Emit(EV_KEY, 0, 0, code);
 }
 
-// What a key does to the pointer: 'k' opens the curve menu, which parks
-// it; a key with a character, Enter or Esc closes an open menu.
+// What a key does: 'k' opens the curve menu; a key with a character,
+// Enter or Esc closes an open menu.
 void Compiler::KeyEffect(int code) {
   int scan = code >> 8 & 0xFF, ch = code & 0xFF;
   // Keys that end the replay or the run, ask to quit or write files.
@@ -388,17 +376,9 @@ void Compiler::KeyEffect(int code) {
     if ((k.ch && ch == k.ch) || (!k.ch && !ch && scan == k.scan))
       Refuse("the key runs the command \"%s\", which a demonstration must not give", LanguageLine(k.command));
   if (menu) {
-    if (ch || scan == KEY_ENTER || scan == KEY_ENTER_PAD || scan == KEY_ESC) {
-      menu = false;
-      px = menuX;
-      py = menuY;
-    }
+    if (ch || scan == KEY_ENTER || scan == KEY_ENTER_PAD || scan == KEY_ESC) menu = false;
   } else if (ch == 'k' && !(buttons & 1)) {
     menu = true;
-    menuX = rx;
-    menuY = ry;
-    px = MENU_PARK_X;
-    py = MENU_PARK_Y;
   }
 }
 
