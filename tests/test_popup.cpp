@@ -36,6 +36,11 @@ struct Menu {
     PlatformSetVirtualMouse(x, y, 0);
     MouseX = x;
     MouseY = y;
+    // A case that ended on a press leaves the button down in the program's
+    // last poll: one poll of its own takes the release, so that the case's
+    // first input is not a stray button edge.
+    Feed().push_back([] {});
+    PollInput();
   }
   int Open(const char *keys = "  1234", const char *kinds = "t-jjjj", const int *states = nullptr) {
     static const int none[6] = {};
