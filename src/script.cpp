@@ -44,23 +44,7 @@ struct Script {
 } S;
 
 std::vector<std::string> Split(const std::string &line) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && isspace((unsigned char)line[i])) i++;
-    if (i >= line.size() || line[i] == '#') break;
-    std::string w;
-    if (line[i] == '"') {
-      size_t end = line.find('"', i + 1);
-      if (end == std::string::npos) ScriptError("unterminated quote");
-      w = line.substr(i + 1, end - i - 1);
-      i = end + 1;
-    } else {
-      while (i < line.size() && !isspace((unsigned char)line[i])) w += line[i++];
-    }
-    words.push_back(w);
-  }
-  return words;
+  return ScriptWords(line, [](const char *message) { ScriptError("%s", message); });
 }
 
 // Values of param and set: finite, and far inside the float range, so
@@ -383,3 +367,26 @@ void ScriptPoll() {
 }
 
 int ScriptKeyCode(const std::string &name) { return KeyCode(name); }
+
+std::vector<std::string> ScriptWords(const std::string &line, ScriptFail fail) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isspace((unsigned char)line[i])) i++;
+    if (i >= line.size() || line[i] == '#') break;
+    std::string w;
+    if (line[i] == '"') {
+      size_t end = line.find('"', i + 1);
+      if (end == std::string::npos) {
+        fail("unterminated quote");
+        return words;  // fail does not return
+      }
+      w = line.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      while (i < line.size() && !isspace((unsigned char)line[i])) w += line[i++];
+    }
+    words.push_back(w);
+  }
+  return words;
+}

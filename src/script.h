@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Opens the script; false (with a message on stderr) when it can't be read.
 bool ScriptOpen(const char *file);
@@ -41,3 +42,12 @@ void ScriptLoad(const char *name, const unsigned char *bytes, size_t size);
 // The key code (scan code * 256 + character) that "key NAME" types; an
 // unknown name is a script error. For the demo compiler.
 int ScriptKeyCode(const std::string &name);
+
+// How the runner and the demo compiler report what they refuse: a message
+// for the line being read. Must not return.
+using ScriptFail = void (*)(const char *message);
+// The words of a script line: blanks separate them, a "quoted word" keeps
+// its blanks, '#' ends the line. An unterminated quote goes to fail. The
+// demo compiler reads its sources with this too, so that a demo means what
+// the runner makes of it.
+std::vector<std::string> ScriptWords(const std::string &line, ScriptFail fail);

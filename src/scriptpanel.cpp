@@ -84,24 +84,8 @@ int Element(const std::string &name) {
   return e;
 }
 
-// A point inside the element where the hit test finds this element and no
-// later one that covers it: the middle if possible.
 void PointOf(int e, int *x, int *y) {
-  BITMAP *a = ElementTable[e].area;
-  if (!a || !Screen) ScriptError("element %s has no area", ElementTable[e].name);
-  int ax = a->x_ofs - Screen->x_ofs, ay = a->y_ofs - Screen->y_ofs;
-  *x = ax + a->w / 2;
-  *y = ay + a->h / 2;
-  if (ElementAt(*x, *y) == e) return;
-  int stepX = a->w / 16 > 1 ? a->w / 16 : 1, stepY = a->h / 16 > 1 ? a->h / 16 : 1;
-  for (int dy = 0; dy < a->h; dy += stepY)
-    for (int dx = 0; dx < a->w; dx += stepX)
-      if (ElementAt(ax + dx, ay + dy) == e) {
-        *x = ax + dx;
-        *y = ay + dy;
-        return;
-      }
-  ScriptError("element %s is covered by other elements", ElementTable[e].name);
+  ScriptAimPoint(e, x, y, [](const char *message) { ScriptError("%s", message); });
 }
 
 // The target of a gesture: an element name, or the two numbers x y. Returns
@@ -278,3 +262,27 @@ void ElementNames(std::vector<std::string> &out) {
 }
 INSPECT_LOOKUP(FindElementValue, ElementNames);
 }  // namespace
+
+void ScriptAimPoint(int e, int *x, int *y, void (*fail)(const char *message)) {
+  char message[256];
+  BITMAP *a = ElementTable[e].area;
+  if (!a || !Screen) {
+    snprintf(message, sizeof message, "element %s has no area", ElementTable[e].name);
+    fail(message);
+    return;  // fail does not return
+  }
+  int ax = a->x_ofs - Screen->x_ofs, ay = a->y_ofs - Screen->y_ofs;
+  *x = ax + a->w / 2;
+  *y = ay + a->h / 2;
+  if (ElementAt(*x, *y) == e) return;
+  int stepX = a->w / 16 > 1 ? a->w / 16 : 1, stepY = a->h / 16 > 1 ? a->h / 16 : 1;
+  for (int dy = 0; dy < a->h; dy += stepY)
+    for (int dx = 0; dx < a->w; dx += stepX)
+      if (ElementAt(ax + dx, ay + dy) == e) {
+        *x = ax + dx;
+        *y = ay + dy;
+        return;
+      }
+  snprintf(message, sizeof message, "element %s is covered by other elements", ElementTable[e].name);
+  fail(message);
+}

@@ -16,3 +16,10 @@ int ScriptPanelCommand(const std::vector<std::string> &words);
 bool ScriptPanelCheck(const std::vector<std::string> &words);
 // The next input of a gesture in progress; false when there is none.
 bool ScriptPanelStep();
+
+// The point a gesture aims at on element e: its middle, else the first
+// point of a 16 x 16 grid over it where the hit test finds e and no later
+// element covering it. An element without an area, or covered everywhere,
+// goes to fail (a ScriptFail of script.h, which must not return). The demo
+// compiler aims with this too, so that a demo lands where a script would.
+void ScriptAimPoint(int e, int *x, int *y, void (*fail)(const char *message));

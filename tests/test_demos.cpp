@@ -248,6 +248,8 @@ TEST(Demos, TheCompilerRefusesWhatAReplayCannotDoNamingTheLine) {
       {"wait 1\nstart 9 e\n", "line 1: a demonstration begins with its start line"},
       {"start 9 e\nkey F99\n", "line 2: unknown key: F99"},
       {"start 9 e\nkey F9 3 F9\nwait 0.01\nclick Knob_PEEP\n", "line 4: wait at least 0.01 s more after the keys of line 2"},
+      // Read as the runner reads it, which refuses an open quote.
+      {"start 9 e\nwait 1\nclick \"Knob_PEEP\n", "line 3: unterminated quote"},
   };
   for (const Case &c : cases) {
     std::ofstream("bad.demo") << c.source;

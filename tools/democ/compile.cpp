@@ -22,6 +22,7 @@
 #include "recorder.h"
 #include "resources.h"
 #include "script.h"
+#include "scriptpanel.h"
 #include "shell.h"
 #include "sprache.h"
 
@@ -47,26 +48,9 @@ int SourceLine = 0;
   exit(2);
 }
 
-// Words of a line as the script runner splits them: blanks, "quoted words",
-// a '#' ends the line.
+// Words of a line as the script runner splits them.
 std::vector<std::string> Split(const std::string &line) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && isspace((unsigned char)line[i])) i++;
-    if (i >= line.size() || line[i] == '#') break;
-    std::string w;
-    if (line[i] == '"') {
-      size_t end = line.find('"', i + 1);
-      if (end == std::string::npos) end = line.size();
-      w = line.substr(i + 1, end - i - 1);
-      i = end + 1;
-    } else {
-      while (i < line.size() && !isspace((unsigned char)line[i])) w += line[i++];
-    }
-    words.push_back(w);
-  }
-  return words;
+  return ScriptWords(line, [](const char *message) { Refuse("%s", message); });
 }
 
 bool IsNumber(const std::string &w) {
@@ -104,24 +88,9 @@ void LoadPanel(char respirator, char language) {
   ResetElements();
 }
 
-// The point the script runner aims at: the middle of the element, else the
-// first point of a 16 x 16 grid over it where the hit test finds it.
+// The point the script runner aims at.
 void PointOf(int e, int *x, int *y) {
-  BITMAP *a = ElementTable[e].area;
-  if (!a) Refuse("element %s has no area", ElementTable[e].name);
-  int ax = a->x_ofs - Screen->x_ofs, ay = a->y_ofs - Screen->y_ofs;
-  *x = ax + a->w / 2;
-  *y = ay + a->h / 2;
-  if (ElementAt(*x, *y) == e) return;
-  int stepX = a->w / 16 > 1 ? a->w / 16 : 1, stepY = a->h / 16 > 1 ? a->h / 16 : 1;
-  for (int dy = 0; dy < a->h; dy += stepY)
-    for (int dx = 0; dx < a->w; dx += stepX)
-      if (ElementAt(ax + dx, ay + dy) == e) {
-        *x = ax + dx;
-        *y = ay + dy;
-        return;
-      }
-  Refuse("element %s is covered by other elements", ElementTable[e].name);
+  ScriptAimPoint(e, x, y, [](const char *message) { Refuse("%s", message); });
 }
 
 int Clamp(int v, int size) { return v < 0 ? 0 : v >= size ? size - 1 : v; }
