@@ -18,6 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     RespiratorCode = 'e';
     ConfScreen();
     atexit(UnConfScreen);
+    // Drawing clipped to one pixel: every page a key draws was copied glyph
+    // by glyph, nine checked row copies a glyph, which was most of an
+    // input's time. Every coordinate, index and value the menu code works
+    // out is worked out as before; only the pixels, which Allegro clips in
+    // any case, are not copied.
+    if (BITMAP *screen = EvitaScreenBitmap()) set_clip_rect(screen, 0, 0, 0, 0);
     configured = true;
   }
   // A copy of exactly the input's size, so that a read past its end is
