@@ -184,8 +184,10 @@ void CutFrames(PanelStyle &s, int x, int y, int dx, int dy, int mx, int my, int 
     cut |= !inside;
     BITMAP *f = create_bitmap_ex(8, dx, dy);
     if (!f) FatalError("out of memory for the frames of panel file %s", Rd.object);
-    clear_to_color(f, 0);
-    blit(pic, f, fx, fy, 0, 0, dx, dy);  // clips what lies outside the picture
+    // A frame inside the picture is wholly covered by the blit; one that
+    // reaches outside it keeps colour 0 where the blit clips.
+    if (!inside) clear_to_color(f, 0);
+    blit(pic, f, fx, fy, 0, 0, dx, dy);
     s.frames[i] = f;
     s.hotX[i] = mx;
     s.hotY[i] = my;

@@ -5,8 +5,12 @@
 // over and over. The glyphs of a style depend on nothing but the font and
 // the record's colours, mode and margin, so the link wraps RenderFontStyle
 // (see CMakeLists.txt): each such combination is drawn by the real function
-// once, under the checkers, and later styles of that combination get copies
-// of its glyphs. Everything the reader does with the input stays checked.
+// once, under the checkers, and later styles of that combination share its
+// glyphs, kept by the target for the process: the 256 copies a style that
+// they replaced cost a quarter of an input's time again, in allocating,
+// copying and freeing. Before the panel is taken down the shared glyphs are
+// taken out of their styles, so that only what the reader made itself is
+// freed. Everything the reader does with the input stays checked.
 #include <allegro.h>
 
 #include <cstring>
@@ -27,6 +31,7 @@ namespace {
 using Key = std::tuple<std::string, int, int, char, int>;
 std::map<Key, std::vector<BITMAP *>> Rendered;  // kept for the process
 constexpr size_t RENDERED_MAX = 64;             // combinations kept
+std::vector<int> Shared;                        // styles given kept glyphs
 }  // namespace
 
 extern "C" void __wrap__Z15RenderFontStyleiRK7RawFontiici(int style, const RawFont &font, int fg, int bg,
@@ -46,14 +51,11 @@ extern "C" void __wrap__Z15RenderFontStyleiRK7RawFontiici(int style, const RawFo
     return;
   }
   for (int c = 0; c < 256; c++) {
-    BITMAP *from = found->second[c];
-    BITMAP *g = create_bitmap_ex(8, from->w, from->h);
-    if (!g) abort();
-    blit(from, g, 0, 0, 0, 0, from->w, from->h);
-    s.frames[c] = g;
+    s.frames[c] = found->second[c];
     s.hotX[c] = 0;
     s.hotY[c] = 0;
   }
+  Shared.push_back(style);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -70,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   (void)once;
   std::string text = fuzz::Text(data, size);
   fuzz::Try([&] { ConfScreenText(text.c_str()); });
+  for (int style : Shared) {
+    if (style < 0 || style >= StyleCount) abort();
+    for (BITMAP *&g : StyleTable[style].frames) g = nullptr;
+  }
+  Shared.clear();
   UnConfScreen();
   return 0;
 }
