@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "elements.h"
 #include "fields.h"
@@ -94,6 +95,7 @@ int TextOutAligned(BITMAP *b, const RawFont &font, int x, int y, int fg, int bg,
 void RenderFontStyle(int style, const RawFont &font, int fg, int bg, char mode, int margin) {
   PanelStyle &s = StyleTable[style];
   int w = font.cellWidth + 2 * margin, h = font.height + 2 * margin;
+  std::vector<unsigned char> lit;  // glyph pixels in fg, for the glow
   for (int c = 0; c < 256; c++) {
     BITMAP *g = create_bitmap_ex(8, w, h);
     if (!g) FatalError("out of memory for the glyphs of font style %i", style);
@@ -105,20 +107,27 @@ void RenderFontStyle(int style, const RawFont &font, int fg, int bg, char mode, 
     if (mode != 'n') continue;
     // Neon glow: a pixel next to lit ones takes a colour from the palette
     // gradient between bg and fg, growing with the square of the share of
-    // lit neighbours, at most 80 % of the way to fg.
+    // lit neighbours, at most 80 % of the way to fg. The pixels in fg are
+    // kept in a mask rather than read back nine times each; a glow pixel
+    // that comes out as fg (fg just below bg) counts as lit for the pixels
+    // after it, as it would on the glyph itself.
+    lit.assign((size_t)w * h, 0);
+    for (int x = 0; x < w; x++)
+      for (int y = 0; y < h; y++) lit[(size_t)y * w + x] = getpixel(g, x, y) == fg;
     for (int x = 0; x < w; x++)
       for (int y = 0; y < h; y++) {
-        if (getpixel(g, x, y) == fg) continue;
+        if (lit[(size_t)y * w + x]) continue;
         int total = 0, count = 0;
         for (int dx = -1; dx <= 1; dx++)
           for (int dy = -1; dy <= 1; dy++) {
             if ((!dx && !dy) || x + dx < 0 || x + dx >= w || y + dy < 0 || y + dy >= h) continue;
             total++;
-            if (getpixel(g, x + dx, y + dy) == fg) count++;
+            count += lit[(size_t)(y + dy) * w + x + dx];
           }
         if (!total) continue;
-        double glow = bg + count * count * 0.8 * (fg - bg) / (total * total);
-        putpixel(g, x, y, (int)glow);
+        int glow = (int)(bg + count * count * 0.8 * (fg - bg) / (total * total));
+        putpixel(g, x, y, glow);
+        lit[(size_t)y * w + x] = glow == fg;
       }
   }
 }
