@@ -263,7 +263,7 @@ void ElementNames(std::vector<std::string> &out) {
 INSPECT_LOOKUP(FindElementValue, ElementNames);
 }  // namespace
 
-void ScriptAimPoint(int e, int *x, int *y, void (*fail)(const char *message)) {
+void ScriptAimPoint(int e, int *x, int *y, ScriptFail fail) {
   char message[256];
   BITMAP *a = ElementTable[e].area;
   if (!a || !Screen) {

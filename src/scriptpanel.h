@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "script.h"
+
 // Runs a script line if it is a panel command: -1 it is not one, 0 done
 // without input, 1 input was given (the poll is used up).
 int ScriptPanelCommand(const std::vector<std::string> &words);
@@ -20,6 +22,6 @@ bool ScriptPanelStep();
 // The point a gesture aims at on element e: its middle, else the first
 // point of a 16 x 16 grid over it where the hit test finds e and no later
 // element covering it. An element without an area, or covered everywhere,
-// goes to fail (a ScriptFail of script.h, which must not return). The demo
+// goes to fail, which must not return. The demo
 // compiler aims with this too, so that a demo lands where a script would.
-void ScriptAimPoint(int e, int *x, int *y, void (*fail)(const char *message));
+void ScriptAimPoint(int e, int *x, int *y, ScriptFail fail);
