@@ -100,7 +100,8 @@ void RenderFontStyle(int style, const RawFont &font, int fg, int bg, char mode, 
     BITMAP *g = create_bitmap_ex(8, w, h);
     if (!g) FatalError("out of memory for the glyphs of font style %i", style);
     clear_to_color(g, bg);
-    DrawGlyph(g, font, margin, margin, c, fg, bg);
+    // The glyph's unset pixels are bg already.
+    DrawGlyph(g, font, margin, margin, c, fg, -1);
     s.frames[c] = g;
     s.hotX[c] = 0;
     s.hotY[c] = 0;
@@ -111,11 +112,26 @@ void RenderFontStyle(int style, const RawFont &font, int fg, int bg, char mode, 
     // kept in a mask rather than read back nine times each; a glow pixel
     // that comes out as fg (fg just below bg) counts as lit for the pixels
     // after it, as it would on the glyph itself.
+    //
+    // Every pixel is fg or bg, and one without a lit neighbour stays bg, so
+    // only the box around the lit pixels is worked through (a glyph with a
+    // margin is mostly empty, and most of the 256 glyphs of a font are
+    // blank). A glow pixel that comes out lit widens the box by its
+    // neighbours after it in the order of the walk (columns, then rows).
     lit.assign((size_t)w * h, 0);
-    for (int x = 0; x < w; x++)
-      for (int y = 0; y < h; y++) lit[(size_t)y * w + x] = getpixel(g, x, y) == fg;
-    for (int x = 0; x < w; x++)
-      for (int y = 0; y < h; y++) {
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++)
+        if ((lit[(size_t)y * w + x] = g->line[y][x] == fg)) {
+          if (x < x0) x0 = x;
+          if (x > x1) x1 = x;
+          if (y < y0) y0 = y;
+          if (y > y1) y1 = y;
+        }
+    if (x1 < 0) continue;  // a blank glyph has no glow
+    x0--, x1++, y0--, y1++;
+    for (int x = x0 < 0 ? 0 : x0; x <= x1 && x < w; x++)
+      for (int y = y0 < 0 ? 0 : y0; y <= y1 && y < h; y++) {
         if (lit[(size_t)y * w + x]) continue;
         int total = 0, count = 0;
         for (int dx = -1; dx <= 1; dx++)
@@ -124,10 +140,14 @@ void RenderFontStyle(int style, const RawFont &font, int fg, int bg, char mode, 
             total++;
             count += lit[(size_t)(y + dy) * w + x + dx];
           }
-        if (!total) continue;
+        if (!total || !count) continue;
         int glow = (int)(bg + count * count * 0.8 * (fg - bg) / (total * total));
-        putpixel(g, x, y, glow);
-        lit[(size_t)y * w + x] = glow == fg;
+        g->line[y][x] = (unsigned char)glow;
+        if ((lit[(size_t)y * w + x] = glow == fg)) {
+          if (x + 1 > x1) x1 = x + 1;
+          if (y - 1 < y0) y0 = y - 1;
+          if (y + 1 > y1) y1 = y + 1;
+        }
       }
   }
 }

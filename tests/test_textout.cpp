@@ -124,7 +124,19 @@ TEST(FontStyles, NeonGlowFollowsTheLitNeighbours) {
   for (const Case &k : cases) EXPECT_EQ(getpixel(neon, k.x, k.y), k.colour) << k.x << "," << k.y;
   EXPECT_EQ(getpixel(plain, 2, 2), 129);
   EXPECT_EQ(getpixel(plain, 1, 2), 124);
-  for (int s = 0; s < 2; s++)
+  // fg one below bg: any share of lit neighbours rounds down to fg, so the
+  // glow spreads from pixel to pixel in the order the glyph is walked and
+  // fills the whole cell of 'i', far corner included; a blank glyph has no
+  // glow at all.
+  StyleCount = 3;
+  RenderFontStyle(2, font, 128, 129, 'n', 1);
+  BITMAP *spread = StyleTable[2].frames['i'], *blank = StyleTable[2].frames[' '];
+  for (int y = 0; y < 6; y++)
+    for (int x = 0; x < 7; x++) {
+      EXPECT_EQ(getpixel(spread, x, y), 128) << x << "," << y;
+      EXPECT_EQ(getpixel(blank, x, y), 129) << x << "," << y;
+    }
+  for (int s = 0; s < 3; s++)
     for (int c = 0; c < 256; c++) {
       destroy_bitmap(StyleTable[s].frames[c]);
       StyleTable[s].frames[c] = nullptr;
