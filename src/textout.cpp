@@ -101,11 +101,11 @@ void RenderFontStyle(int style, const RawFont &font, int fg, int bg, char mode, 
     if (!g) FatalError("out of memory for the glyphs of font style %i", style);
     clear_to_color(g, bg);
     // The glyph's unset pixels are bg already.
-    DrawGlyph(g, font, margin, margin, c, fg, -1);
+    int drawn = DrawGlyph(g, font, margin, margin, c, fg, -1) - 1;  // columns
     s.frames[c] = g;
     s.hotX[c] = 0;
     s.hotY[c] = 0;
-    if (mode != 'n') continue;
+    if (mode != 'n' || fg == bg) continue;  // fg on fg has no glow
     // Neon glow: a pixel next to lit ones takes a colour from the palette
     // gradient between bg and fg, growing with the square of the share of
     // lit neighbours, at most 80 % of the way to fg. The pixels in fg are
@@ -118,10 +118,12 @@ void RenderFontStyle(int style, const RawFont &font, int fg, int bg, char mode, 
     // margin is mostly empty, and most of the 256 glyphs of a font are
     // blank). A glow pixel that comes out lit widens the box by its
     // neighbours after it in the order of the walk (columns, then rows).
+    // Lit pixels lie where the glyph was drawn, within the margin.
     lit.assign((size_t)w * h, 0);
     int x0 = w, x1 = -1, y0 = h, y1 = -1;
-    for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++)
+    int right = margin + drawn < w ? margin + drawn : w, bottom = margin + font.height;
+    for (int y = margin; y < bottom; y++)
+      for (int x = margin; x < right; x++)
         if ((lit[(size_t)y * w + x] = g->line[y][x] == fg)) {
           if (x < x0) x0 = x;
           if (x > x1) x1 = x;
