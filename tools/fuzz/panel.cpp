@@ -1,18 +1,18 @@
 // Fuzz target: the panel file reader (ConfScreenText) on ventilator '9'.
 //
 // Most of an input's time went into drawing the 256 glyphs of each font
-// style ('f' record) pixel by pixel, for the same few fonts and colours
-// over and over. The glyphs of a style depend on nothing but the font and
-// the record's colours, mode and margin, so the link wraps RenderFontStyle
-// (see CMakeLists.txt): each such combination is drawn by the real function
-// once, under the checkers, and later styles of that combination share its
-// glyphs, kept by the target for the process: the 256 copies a style that
-// they replaced cost a quarter of an input's time again, in allocating,
-// copying and freeing. Before the panel is taken down the shared glyphs are
-// taken out of their styles, so that only what the reader made itself is
-// freed. Everything the reader does with the input stays checked.
+// style ('f' record) pixel by pixel. The glyphs of a style depend on nothing
+// but the font and the record's colours, mode and margin, so the link wraps
+// RenderFontStyle (see CMakeLists.txt): a combination not seen lately is
+// drawn by the real function, under the checkers, and its glyphs are kept;
+// later styles of that combination share them. The fuzzer changes colours
+// and margins all the time, so the kept combinations are the ones used
+// last, RENDERED_MAX of them. Before the panel is taken down the kept
+// glyphs are taken out of their styles, so that only what the reader made
+// itself is freed. Everything the reader does with the input stays checked.
 #include <allegro.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -29,31 +29,36 @@ extern "C" void __real__Z15RenderFontStyleiRK7RawFontiici(int style, const RawFo
 
 namespace {
 using Key = std::tuple<std::string, int, int, char, int>;
-std::map<Key, std::vector<BITMAP *>> Rendered;  // kept for the process
-constexpr size_t RENDERED_MAX = 64;             // combinations kept
-std::vector<int> Shared;                        // styles given kept glyphs
+struct Kept {
+  std::vector<BITMAP *> glyphs;
+  uint64_t used;  // the input that used them last
+};
+std::map<Key, Kept> Rendered;
+constexpr size_t RENDERED_MAX = 256;  // combinations kept between inputs
+uint64_t Input = 0;
+std::vector<int> Shared;  // styles holding kept glyphs
+
+void Forget(std::map<Key, Kept>::iterator k) {
+  for (BITMAP *b : k->second.glyphs) destroy_bitmap(b);
+  Rendered.erase(k);
+}
 }  // namespace
 
 extern "C" void __wrap__Z15RenderFontStyleiRK7RawFontiici(int style, const RawFont &font, int fg, int bg,
                                                           char mode, int margin) {
   Key key{font.name ? font.name : "", fg, bg, mode, margin};
-  auto found = Rendered.find(key);
   PanelStyle &s = StyleTable[style];
+  auto found = Rendered.find(key);
   if (found == Rendered.end()) {
     __real__Z15RenderFontStyleiRK7RawFontiici(style, font, fg, bg, mode, margin);
-    if (Rendered.size() >= RENDERED_MAX) return;
-    std::vector<BITMAP *> &copy = Rendered[key];
+    Rendered[key] = Kept{std::vector<BITMAP *>(s.frames, s.frames + 256), Input};
+  } else {
+    found->second.used = Input;
     for (int c = 0; c < 256; c++) {
-      BITMAP *g = s.frames[c];
-      copy.push_back(create_bitmap_ex(8, g->w, g->h));
-      blit(g, copy.back(), 0, 0, 0, 0, g->w, g->h);
+      s.frames[c] = found->second.glyphs[c];
+      s.hotX[c] = 0;
+      s.hotY[c] = 0;
     }
-    return;
-  }
-  for (int c = 0; c < 256; c++) {
-    s.frames[c] = found->second[c];
-    s.hotX[c] = 0;
-    s.hotY[c] = 0;
   }
   Shared.push_back(style);
 }
@@ -63,9 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static bool once = [] {
     // Freed at exit, so that the leak checker sees nothing lost.
     atexit([] {
-      for (auto &r : Rendered)
-        for (BITMAP *b : r.second) destroy_bitmap(b);
-      Rendered.clear();
+      while (!Rendered.empty()) Forget(Rendered.begin());
     });
     return true;
   }();
@@ -78,5 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   Shared.clear();
   UnConfScreen();
+  // The combinations used longest ago go.
+  while (Rendered.size() > RENDERED_MAX) {
+    auto oldest = Rendered.begin();
+    for (auto k = Rendered.begin(); k != Rendered.end(); ++k)
+      if (k->second.used < oldest->second.used) oldest = k;
+    Forget(oldest);
+  }
+  Input++;
   return 0;
 }
