@@ -84,6 +84,12 @@ void RestartReplay() {
 }
 }  // namespace
 
+int WheelPart(int notches) { return notches < -64 ? -64 : notches > 63 ? 63 : notches; }
+
+int WheelKeyCode(int notches, bool shift) {
+  return RECORD_WHEEL_SCAN << 8 | (shift ? 0x80 : 0) | (WheelPart(notches) & 0x7F);
+}
+
 int EncodeDelay(int d, unsigned char *out) {
   int n = 0;
   if (d < 0) d = 0;
@@ -101,7 +107,7 @@ int EncodeEvent(int flags, int x, int y, int key, unsigned char *out) {
     out[2] = (unsigned char)(y & 0xFF);
     return 3;
   }
-  if (flags == EV_KEY) {
+  if (flags == EV_KEY || flags == EV_WHEEL) {
     out[0] = ITEM_KEY;
     out[1] = (unsigned char)(key >> 8 & 0xFF);
     out[2] = (unsigned char)(key & 0xFF);
@@ -137,6 +143,12 @@ bool DecodeItem(const unsigned char *bytes, int size, RecordItem *item) {
     item->flags = EV_KEY;
     item->key = bytes[1] * 256 + bytes[2];
     item->length = 3;
+    if (bytes[1] == RECORD_WHEEL_SCAN) {
+      item->flags = EV_WHEEL;
+      item->key = 0;
+      item->notches = (bytes[2] & 0x7F) - (bytes[2] & 0x40 ? 0x80 : 0);
+      item->shift = bytes[2] & 0x80;
+    }
   } else {
     for (const EventCode &e : EventCodes)
       if (kind == e.code) item->flags = e.flag;
@@ -180,7 +192,14 @@ void RecordStep() {
     left -= part;
   }
   R.RecordClock += d;
-  Write(item, EncodeEvent(EventFlags, MouseX, MouseY, LastKey, item));
+  if (EventFlags != EV_WHEEL) {
+    Write(item, EncodeEvent(EventFlags, MouseX, MouseY, LastKey, item));
+    return;
+  }
+  for (int left = WheelNotches, part; left != 0; left -= part) {
+    part = WheelPart(left);
+    Write(item, EncodeEvent(EV_WHEEL, MouseX, MouseY, WheelKeyCode(part, WheelShift), item));
+  }
 }
 
 void ReplayStep() {
@@ -209,8 +228,8 @@ void ReplayStep() {
     R.eventsReplayed = 0;
     R.restartPending = false;
   }
-  // A real click or key ends the replay and takes effect; real movements
-  // of the mouse are ignored.
+  // A real click, key or wheel turn ends the replay and takes effect; real
+  // movements of the mouse are ignored.
   if (EventFlags & ~EV_MOVE) {
     EndReplay();
     return;
@@ -248,6 +267,9 @@ void ReplayStep() {
     MouseY = R.ReplayY = item.y;
   } else if (item.flags == EV_KEY) {
     LastKey = item.key;
+  } else if (item.flags == EV_WHEEL) {
+    WheelNotches = item.notches;
+    WheelShift = item.shift;
   }
   // The last event goes out in this pass; the next pass starts again.
   if (R.position >= R.size) R.restartPending = true;

@@ -1,8 +1,8 @@
 // Recording of the trainee's input and the replay of a recording as a
 // demonstration. A recording is a byte stream of delay items (hundredths of
 // a second since the previous event) and event items (mouse moved, button
-// down or up, key typed); the recorder writes it to "out/<ventilator><language>.log",
-// the player feeds the ventilator's and language's recording object of the
+// down or up, key typed, wheel turned); the recorder writes it to
+// "out/<ventilator><language>.log", the player feeds the ventilator's and language's recording object of the
 // datafile ("9E_LOG") into the input globals in place of the devices.
 #pragma once
 
@@ -30,17 +30,28 @@ constexpr int RECORD_ITEM_MAX = 3;
 // bytes); returns their number.
 int EncodeDelay(int d, unsigned char *out);
 // Writes the event item for the event bits flags (one bit; anything else is
-// the "no event" item) with the mouse position and key code; returns its
-// length. Coordinates are kept to 0..1023.
+// the "no event" item) with the mouse position and key code (for EV_WHEEL
+// the WheelKeyCode); returns its length. Coordinates are kept to 0..1023.
 int EncodeEvent(int flags, int x, int y, int key, unsigned char *out);
+
+// A wheel turn travels as a key item with the scan code 0xFF, which no key
+// has: the character byte holds Shift (bit 7) and the notches (bits 6-0,
+// two's complement, kept to -64..63). The key code of such an item:
+constexpr int RECORD_WHEEL_SCAN = 0xFF;
+int WheelKeyCode(int notches, bool shift);
+// The notches of the first item of a turn of `notches`: a longer turn goes
+// as several items at the same moment, replayed one a pass.
+int WheelPart(int notches);
 
 // One item as the player reads it.
 struct RecordItem {
-  int delay;   // hundredths for a delay item, else 0
-  int flags;   // event bits of an event item (0: no event)
-  int x, y;    // a move item's position
-  int key;     // a key item's code
-  int length;  // bytes taken
+  int delay;    // hundredths for a delay item, else 0
+  int flags;    // event bits of an event item (0: no event)
+  int x, y;     // a move item's position
+  int key;      // a key item's code
+  int notches;  // a wheel item's notches, up positive
+  bool shift;   // a wheel item's Shift
+  int length;   // bytes taken
 };
 // Decodes the item at bytes[0..size); false when it is cut off by the end
 // (a malformed item) or size is 0.

@@ -43,18 +43,7 @@ constexpr int DRAG_PX_PER_POLL = FREE_KNOB_SLOW_PX;
 // Notches of one wheel command, either way.
 constexpr double WHEEL_LIMIT = 10000;
 
-// wheel N [shift]: N whole notches (negative turns down), Shift held or not.
-int WheelNotches(const std::vector<std::string> &w, bool *shift) {
-  if (w.size() < 2) ScriptError("wheel needs a number of notches");
-  double n = ScriptNumber(w[1], -WHEEL_LIMIT, WHEEL_LIMIT, "notches");
-  if (n != (double)(int)n) ScriptError("wheel needs whole notches: %s", w[1].c_str());
-  *shift = false;
-  if (w.size() > 2) {
-    if (w[2] != "shift" || w.size() > 3) ScriptError("wheel N takes only \"shift\" after it");
-    *shift = true;
-  }
-  return (int)n;
-}
+void Fail(const char *message) { ScriptError("%s", message); }
 
 int Coordinate(const std::string &s, const char *what) {
   return (int)ScriptNumber(s, -POINT_LIMIT, POINT_LIMIT, what);
@@ -181,7 +170,7 @@ int ScriptPanelCommand(const std::vector<std::string> &w) {
   } else if (cmd == "wheel") {
     // Notches at the mouse's position, as one turn of the wheel.
     bool shift;
-    int notches = WheelNotches(w, &shift);
+    int notches = ScriptWheel(w, &shift, Fail);
     Steps.push_back({WHEEL, notches, shift ? 1 : 0, 0, 0});
   } else if (cmd == "hold") {
     size_t used = Target(w, 1, &x, &y);
@@ -221,7 +210,7 @@ bool ScriptPanelCheck(const std::vector<std::string> &w) {
     for (size_t i = at; i < w.size() && i < at + 2; i++) Coordinate(w[i], "movement");
   } else if (cmd == "wheel") {
     bool shift;
-    WheelNotches(w, &shift);
+    ScriptWheel(w, &shift, Fail);
   } else if (cmd == "hold") {
     size_t at = after(1);
     if (w.size() < at + 1) ScriptError("hold needs a time in s");
@@ -262,6 +251,31 @@ void ElementNames(std::vector<std::string> &out) {
 }
 INSPECT_LOOKUP(FindElementValue, ElementNames);
 }  // namespace
+
+int ScriptWheel(const std::vector<std::string> &w, bool *shift, ScriptFail fail) {
+  char message[160];
+  double n = 0;
+  const char *why = "";
+  if (w.size() < 2) fail("wheel needs a number of notches");
+  if (!ParseFiniteFloat(w[1].c_str(), &n, &why)) {
+    snprintf(message, sizeof message, "%s: %s", why, w[1].c_str());
+    fail(message);
+  }
+  if (n < -WHEEL_LIMIT || n > WHEEL_LIMIT) {
+    snprintf(message, sizeof message, "notches %s outside %g..%g", w[1].c_str(), -WHEEL_LIMIT, WHEEL_LIMIT);
+    fail(message);
+  }
+  if (n != (double)(int)n) {
+    snprintf(message, sizeof message, "wheel needs whole notches: %s", w[1].c_str());
+    fail(message);
+  }
+  *shift = false;
+  if (w.size() > 2) {
+    if (w[2] != "shift" || w.size() > 3) fail("wheel N takes only \"shift\" after it");
+    *shift = true;
+  }
+  return (int)n;
+}
 
 void ScriptAimPoint(int e, int *x, int *y, ScriptFail fail) {
   char message[256];

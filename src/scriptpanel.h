@@ -25,3 +25,7 @@ bool ScriptPanelStep();
 // goes to fail, which must not return. The demo
 // compiler aims with this too, so that a demo lands where a script would.
 void ScriptAimPoint(int e, int *x, int *y, ScriptFail fail);
+// The notches of "wheel N [shift]" (whole, negative turns down) and
+// whether Shift is held; a malformed line goes to fail, which must not
+// return. The demo compiler reads its wheel lines with this too.
+int ScriptWheel(const std::vector<std::string> &w, bool *shift, ScriptFail fail);

@@ -37,6 +37,8 @@ char LanguageCode = 'e';
 int EventFlags = 0;
 int MouseX = 0, MouseY = 0;
 int LastKey = 0;
+int WheelNotches = 0;
+bool WheelShift = false;
 int EventTime = 0;
 int OperatingMode = 2;
 int HoverElement = -1;
@@ -82,6 +84,18 @@ void PollInput() {
   if (!EventFlags && PlatformKeyPressed()) {
     LastKey = PlatformReadKey();
     EventFlags |= EV_KEY;
+  }
+  // The wheel is an event like the others, so that it is recorded and
+  // replayed, and a turn while a menu or a drag polls goes to that loop
+  // (which has no use for it) rather than to the panel after it. Notches
+  // of a pass with another event wait in the platform for the next.
+  if (!EventFlags) {
+    bool shift = false;
+    if (int notches = PlatformTakeWheel(&shift)) {
+      WheelNotches = notches;
+      WheelShift = shift;
+      EventFlags |= EV_WHEEL;
+    }
   }
   if (EventFlags) EventTime = ClockCentiseconds(0);
 }
@@ -199,8 +213,7 @@ bool MainLoopPass() {
     HoverElement = ElementUnderMouse();
     ShowCursor(MouseX, MouseY);
   }
-  bool fine = false;
-  if (int notches = PlatformTakeWheel(&fine)) WheelAt(MouseX, MouseY, notches, fine);
+  if (EventFlags & EV_WHEEL) WheelAt(MouseX, MouseY, WheelNotches, WheelShift);
   // A right click explains: the page named like the element.
   if ((EventFlags & EV_RIGHT_DOWN) && HoverElement >= 0) OpenTextPage(ElementTable[HoverElement].name);
   if (EventFlags & EV_LEFT_DOWN) {

@@ -9,6 +9,8 @@ extern char LanguageCode;    // 'e' or 'g'
 extern int EventFlags;       // events seen by the last poll
 extern int MouseX, MouseY;   // mouse position seen by the last poll, px
 extern int LastKey;          // last readkey: scan code * 256 + character
+extern int WheelNotches;     // notches of the last wheel turn, up positive
+extern bool WheelShift;      // Shift was held at the last wheel turn
 extern int EventTime;        // centiseconds of the clock at the last event
 extern int OperatingMode;    // 1 recording, 2 normal, 3 replay
 extern int HoverElement;     // element under the mouse, -1 for none
@@ -24,6 +26,7 @@ constexpr int EV_RIGHT_UP = 0x10;
 constexpr int EV_MIDDLE_DOWN = 0x20;
 constexpr int EV_MIDDLE_UP = 0x40;
 constexpr int EV_KEY = 0x80;
+constexpr int EV_WHEEL = 0x100;  // the wheel turned: WheelNotches, WheelShift
 
 // The slots through which a ventilator model and the lung model plug into
 // the shared machinery. Filled by Initialize from RespiratorCode.

@@ -172,13 +172,15 @@ TEST(Demos, ShippedDemonstrationsReplayToTheirScriptsSettings) {
 
 TEST(Demos, RecordingsAndSourcesConvertWithoutLosingAByte) {
   // A recording the recorder made (developer mode, Alt-D ... Shift-D):
-  // movements, a knob drag, a click, an explanation, keys.
+  // movements, a knob drag, a click, an explanation, wheel turns (one
+  // longer than an item holds), keys.
   mkdir("out", 0755);
   remove("out/9e.log");
   setenv("PULMO_PROG", "1", 1);
   ScriptResult made = RunScript("recorded",
                                 "start 9 e\nkey alt+d\nwait 0.5\nmove 300 400\nwait 0.3\n"
                                 "drag Knob_Breaths/min 40\nclick Switch_lock_MV\nrclick Knob_PEEP\n"
+                                "wheel 2\nwait 0.1\nwheel -70 shift\nwait 0.1\n"
                                 "key F9 2 F9 5 PLUS\nwait 0.7\nmove 10 20\nkey D\nwait 0.1\n",
                                 "");
   unsetenv("PULMO_PROG");
@@ -247,6 +249,7 @@ TEST(Demos, TheCompilerRefusesWhatAReplayCannotDoNamingTheLine) {
       {"start 9 e\n#! glide fast\n", "line 2: fast is no time"},
       {"wait 1\nstart 9 e\n", "line 1: a demonstration begins with its start line"},
       {"start 9 e\nkey F99\n", "line 2: unknown key: F99"},
+      {"start 9 e\nwheel 1.5\n", "line 2: wheel needs whole notches: 1.5"},
       {"start 9 e\nkey F9 3 F9\nwait 0.01\nclick Knob_PEEP\n", "line 4: wait at least 0.01 s more after the keys of line 2"},
       // Read as the runner reads it, which refuses an open quote.
       {"start 9 e\nwait 1\nclick \"Knob_PEEP\n", "line 3: unterminated quote"},

@@ -48,6 +48,12 @@ TEST(RecordFormat, DelaysAndEventsAreWrittenAsTheFormatSays) {
       {EV_MIDDLE_DOWN, 0, 0, 0, {0x30}}, {EV_MIDDLE_UP, 0, 0, 0, {0x40}},
       {EV_RIGHT_DOWN, 0, 0, 0, {0x50}}, {EV_RIGHT_UP, 0, 0, 0, {0x60}},
       {EV_LEFT_DOWN | EV_RIGHT_UP, 0, 0, 0, {0x80}},
+      // Wheel turns: key items with the scan code 0xFF, Shift in bit 7 and
+      // the notches in seven bits of two's complement.
+      {EV_WHEEL, 0, 0, WheelKeyCode(2, false), {0x70, 0xFF, 0x02}},
+      {EV_WHEEL, 0, 0, WheelKeyCode(-3, true), {0x70, 0xFF, 0xFD}},
+      {EV_WHEEL, 0, 0, WheelKeyCode(-64, false), {0x70, 0xFF, 0x40}},
+      {EV_WHEEL, 0, 0, WheelKeyCode(63, true), {0x70, 0xFF, 0xBF}},
   };
   for (const Event &e : events) {
     unsigned char out[RECORD_ITEM_MAX];
@@ -63,7 +69,16 @@ TEST(RecordFormat, DelaysAndEventsAreWrittenAsTheFormatSays) {
     if (e.flags == EV_KEY) {
       EXPECT_EQ(item.key, e.key);
     }
+    if (e.flags == EV_WHEEL) {
+      int low = e.key & 0xFF;
+      EXPECT_EQ(item.notches, (low & 0x40 ? -128 : 0) + (low & 0x7F)) << "flags " << e.flags;
+      EXPECT_EQ(item.shift, (low & 0x80) != 0);
+    }
   }
+  // A longer turn goes in parts of at most 63 (up) or 64 (down) notches.
+  EXPECT_EQ(WheelPart(200), 63);
+  EXPECT_EQ(WheelPart(-200), -64);
+  EXPECT_EQ(WheelPart(-5), -5);
 }
 
 // What the main loop sees in one pass.
@@ -208,6 +223,14 @@ TEST_F(Recorder, RealMovesDoNotDisturbTheReplayAndAClickEndsIt) {
   Pass(ReplayStep, &click);
   EXPECT_EQ(OperatingMode, 2);
   EXPECT_EQ(EventFlags, EV_LEFT_DOWN) << "the trainee's click takes effect";
+  // So does a turn of the wheel, which would otherwise turn the knob under
+  // the replay's pointer.
+  ResetRecorder();
+  OperatingMode = 3;
+  Seen wheel{0, EV_WHEEL, 5, 5, 0};
+  Pass(ReplayStep, &wheel);
+  EXPECT_EQ(OperatingMode, 2);
+  EXPECT_EQ(EventFlags, EV_WHEEL);
 }
 
 // The whole program: a run recorded with Alt-D ... Shift-D, packed as the
@@ -217,11 +240,16 @@ TEST(RecordAndReplay, TheProgramReplaysARecordedRunToTheSameState) {
   mkdir("out", 0755);
   remove("out/9e.log");
   setenv("PULMO_PROG", "1", 1);
-  const char *observed = "Knob_insp._MV CurveType TextPage";
+  const char *observed = "Knob_insp._MV Knob_PEEP CurveType TextPage";
   ScriptResult rec = RunScript("record_run", std::string(R"(start 9 e
 key alt+D
 wait 1
 drag Knob_insp._MV 100
+wait 1
+move Knob_PEEP
+wheel 3
+wait 0.2
+wheel -1 shift
 wait 1.5
 key F9 5 F9
 key 3
@@ -258,7 +286,8 @@ quit
   size_t mid = play.out.find("RecordTime ");
   ASSERT_NE(mid, std::string::npos) << play.out;
   EXPECT_NEAR(std::atoi(play.out.c_str() + mid + 11), atCs, 2) << "the same moment of the run";
-  for (const char *name : {"Knob_insp._MV", "CurveType", "TextPage"}) {
+  EXPECT_NE(rec.values["Knob_PEEP"], "0") << "the wheel turned PEEP up";
+  for (const char *name : {"Knob_insp._MV", "Knob_PEEP", "CurveType", "TextPage"}) {
     std::string line = std::string(name) + " " + rec.values[name];
     EXPECT_NE(play.out.find(line), std::string::npos) << line << " in\n" << play.out;
   }

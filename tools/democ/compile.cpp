@@ -430,6 +430,17 @@ void Compiler::Line(const std::vector<std::string> &w) {
     Refuse("wait at least %d.%02d s more after the keys of line %i: the script runner types them one per "
            "poll without a mouse event, so in the script they would come after this %s",
            keysQueued / 100, keysQueued % 100, keysLine, cmd.c_str());
+  if (cmd == "wheel") {
+    // At the mouse's place, as the script runner turns it.
+    bool shift = false;
+    int part = 0;
+    for (int left = ScriptWheel(w, &shift, [](const char *message) { Refuse("%s", message); }); left != 0;
+         left -= part) {
+      part = WheelPart(left);
+      Emit(EV_WHEEL, px, py, WheelKeyCode(part, shift));
+    }
+    return;
+  }
   Target(w, 1, &x, &y, &used);
   bool explicitMoves = glideMs == 0;
   if (cmd == "move") {
@@ -563,6 +574,7 @@ RecordingSummary Summarise(const Bytes &bytes) {
       case EV_LEFT_UP: s.leftReleases++; break;
       case EV_RIGHT_DOWN: s.rightPresses++; break;
       case EV_KEY: s.keys++; break;
+      case EV_WHEEL: s.wheels++; break;
       default: s.other++;
     }
   }
@@ -571,7 +583,8 @@ RecordingSummary Summarise(const Bytes &bytes) {
 
 std::string SummaryText(const RecordingSummary &s) {
   char text[200];
-  snprintf(text, sizeof text, "%d.%02d s, %d events: %d moves, %d left presses, %d right presses, %d keys",
-           s.durationCs / 100, s.durationCs % 100, s.events, s.moves, s.leftPresses, s.rightPresses, s.keys);
+  int n = snprintf(text, sizeof text, "%d.%02d s, %d events: %d moves, %d left presses, %d right presses, %d keys",
+                   s.durationCs / 100, s.durationCs % 100, s.events, s.moves, s.leftPresses, s.rightPresses, s.keys);
+  if (s.wheels) snprintf(text + n, sizeof text - n, ", %d wheel turns", s.wheels);
   return text;
 }

@@ -103,6 +103,9 @@ std::string DecompileRecording(const Bytes &bytes, char respirator, char languag
         else snprintf(line, sizeof line, "#! raw 70 %02x %02x\n", item.key >> 8 & 0xFF, item.key & 0xFF);
         break;
       }
+      case EV_WHEEL:
+        snprintf(line, sizeof line, "wheel %d%s\n", item.notches, item.shift ? " shift" : "");
+        break;
       default:
         snprintf(line, sizeof line, "#! raw %02x\n", bytes[at - 1]);
     }

@@ -12,7 +12,7 @@ using Bytes = std::vector<unsigned char>;
 struct RecordingSummary {
   int durationCs = 0;  // time of the last event after the replay starts
   int events = 0;      // event items: what the player counts as replayed
-  int moves = 0, leftPresses = 0, leftReleases = 0, rightPresses = 0, keys = 0, other = 0;
+  int moves = 0, leftPresses = 0, leftReleases = 0, rightPresses = 0, keys = 0, wheels = 0, other = 0;
 };
 RecordingSummary Summarise(const Bytes &bytes);
 std::string SummaryText(const RecordingSummary &s);
