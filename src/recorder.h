@@ -2,8 +2,9 @@
 // demonstration. A recording is a byte stream of delay items (hundredths of
 // a second since the previous event) and event items (mouse moved, button
 // down or up, key typed, wheel turned); the recorder writes it to
-// "out/<ventilator><language>.log", the player feeds the ventilator's and language's recording object of the
-// datafile ("9E_LOG") into the input globals in place of the devices.
+// "out/<ventilator><language>.log", the player feeds the ventilator's and
+// language's recording object of the datafile ("9E_LOG") into the input
+// globals in place of the devices.
 #pragma once
 
 #include <cstddef>
