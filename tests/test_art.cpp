@@ -119,6 +119,39 @@ double Contrast(const Palette &pal, int a, int b) {
   double la = lum(a), lb = lum(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
+
+// Where an element record lies on the panel: its drawing and hit area.
+struct Area {
+  int x, y, w, h;
+  std::string name;
+};
+Area ElementArea(const Record &e, const Record *style) {
+  Area a{0, 0, 0, 0, e.fields.back()};
+  switch (e.letter) {
+    case 'A': a = {e.Int(0), e.Int(1), e.Int(2), e.Int(3), a.name}; break;
+    case 'D': a = {e.Int(2), e.Int(3), e.Int(4), e.Int(5), a.name}; break;
+    case 'P':
+    case 'S':
+    case 'Z':
+    case 'R': a = {e.Int(1), e.Int(2), e.Int(3), e.Int(4), a.name}; break;
+    case 'K':
+    case 'L':  // centred on the style's hot spot, the size of its frame
+      a = {e.Int(1) - style->Int(4), e.Int(2) - style->Int(5), style->Int(2), style->Int(3), a.name};
+      break;
+  }
+  return a;
+}
+
+// A click reaches the element under the mouse, and no element is drawn
+// over another: no two areas of operable or displaying elements overlap.
+void ExpectNoOverlap(const char *file, const std::vector<Area> &areas) {
+  for (size_t i = 0; i < areas.size(); i++)
+    for (size_t j = i + 1; j < areas.size(); j++) {
+      const Area &u = areas[i], &v = areas[j];
+      bool overlap = u.x < v.x + v.w && v.x < u.x + u.w && u.y < v.y + v.h && v.y < u.y + u.h;
+      EXPECT_FALSE(overlap) << file << ": " << u.name << " and " << v.name << " overlap";
+    }
+}
 }  // namespace
 
 TEST(Art, CommittedFilesAreWhatTheGeneratorMakes) {
@@ -671,34 +704,18 @@ TEST(Art, Servo300FramesAndElementsLieInsideThePicture) {
         EXPECT_LE(rad + len - 1, mx) << what;
       }
     }
-    struct Area {
-      int x, y, w, h;
-      std::string name;
-    };
     std::vector<Area> areas;  // of the operable and displaying elements
     for (const Record &e : Elements(all)) {
       const std::string &name = e.fields.back();
-      int x = 0, y = 0, w = 0, h = 0;
       char styleLetter = static_cast<char>(e.letter - 'A' + 'a');
       const Record *style = e.letter == 'A' ? nullptr : FindStyle(all, styleLetter, e.Int(0));
       if (e.letter != 'A') {
         ASSERT_NE(style, nullptr) << name << " names a missing style";
       }
-      switch (e.letter) {
-        case 'A': x = e.Int(0), y = e.Int(1), w = e.Int(2), h = e.Int(3); break;
-        case 'P': x = e.Int(1), y = e.Int(2), w = e.Int(3), h = e.Int(4); break;
-        case 'S': x = e.Int(1), y = e.Int(2), w = e.Int(3), h = e.Int(4); break;
-        case 'D': x = e.Int(2), y = e.Int(3), w = e.Int(4), h = e.Int(5); break;
-        case 'Z':
-        case 'R': x = e.Int(1), y = e.Int(2), w = e.Int(3), h = e.Int(4); break;
-        case 'K':
-        case 'L':  // centred on the style's hot spot, the size of its frame
-          x = e.Int(1) - style->Int(4), y = e.Int(2) - style->Int(5);
-          w = style->Int(2), h = style->Int(3);
-          break;
-      }
+      Area area = ElementArea(e, style);
+      const int x = area.x, y = area.y, w = area.w, h = area.h;
       EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= panelW && y + h <= panelH) << name;
-      if (e.letter != 'A' && w > 0) areas.push_back({x, y, w, h, name});
+      if (e.letter != 'A' && w > 0) areas.push_back(area);
       if (e.letter == 'S' && e.Int(5) > 0) {  // drawn keys show their frames at the area's size
         EXPECT_TRUE(w == style->Int(2) && h == style->Int(3)) << name;
       }
@@ -718,15 +735,7 @@ TEST(Art, Servo300FramesAndElementsLieInsideThePicture) {
         EXPECT_GE(style->Int(3), 100 + 13) << "the strip holds 0-9 and 0 again";
       }
     }
-    // A click reaches the element under the mouse: no two areas overlap.
-    // (The 900C's LED_CPAP and LED_Manual share three rows.)
-    if (file[0] == '3')
-      for (size_t i = 0; i < areas.size(); i++)
-        for (size_t j = i + 1; j < areas.size(); j++) {
-          const Area &u = areas[i], &v = areas[j];
-          bool overlap = u.x < v.x + v.w && v.x < u.x + u.w && u.y < v.y + v.h && v.y < u.y + u.h;
-          EXPECT_FALSE(overlap) << file << ": " << u.name << " and " << v.name << " overlap";
-        }
+    ExpectNoOverlap(file, areas);
   }
 }
 
@@ -760,27 +769,18 @@ TEST(Art, FramesAndElementsLieInsideThePicture) {
           EXPECT_LE(rad + len - 1, mx) << what;
         }
       }
+      std::vector<Area> areas;  // of the operable and displaying elements
       for (const Record &e : Elements(all)) {
         const std::string &name = e.fields.back();
-        int x = 0, y = 0, w = 0, h = 0;
         char styleLetter = static_cast<char>(e.letter - 'A' + 'a');
         const Record *style = e.letter == 'A' ? nullptr : FindStyle(all, styleLetter, e.Int(0));
         if (e.letter != 'A') {
           ASSERT_NE(style, nullptr) << name << " names a missing style";
         }
-        switch (e.letter) {
-          case 'A': x = e.Int(0), y = e.Int(1), w = e.Int(2), h = e.Int(3); break;
-          case 'S': x = e.Int(1), y = e.Int(2), w = e.Int(3), h = e.Int(4); break;
-          case 'D': x = e.Int(2), y = e.Int(3), w = e.Int(4), h = e.Int(5); break;
-          case 'Z':
-          case 'R': x = e.Int(1), y = e.Int(2), w = e.Int(3), h = e.Int(4); break;
-          case 'K':
-          case 'L':  // centred on the style's hot spot, the size of its frame
-            x = e.Int(1) - style->Int(4), y = e.Int(2) - style->Int(5);
-            w = style->Int(2), h = style->Int(3);
-            break;
-        }
+        Area area = ElementArea(e, style);
+        const int x = area.x, y = area.y, w = area.w, h = area.h;
         EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= panelW && y + h <= panelH) << name;
+        if (e.letter != 'A' && w > 0) areas.push_back(area);
         if (e.letter == 'S') {  // keys and switches show their frames at the area's size
           EXPECT_TRUE(w == style->Int(2) && h == style->Int(3)) << name;
         }
@@ -808,6 +808,7 @@ TEST(Art, FramesAndElementsLieInsideThePicture) {
           EXPECT_GE(style->Int(3), 100 + 13) << "the strip holds 0-9 and 0 again";
         }
       }
+      ExpectNoOverlap(file, areas);
     }
 }
 

@@ -478,8 +478,10 @@ void Layout(Build &b) {
   Selector(b, {21, &b.large, nullptr, 642, 220, 0, 0, 0, 3.5, 7, 0.1, 3, RO_NAME}, Modes, 8,
            676, 182, 10);
   Led(b, 34, b.green, 780, 186);
-  Led(b, 35, b.green, 780, 246);
-  Led(b, 36, b.yellow, 780, 256);
+  // The CPAP and MAN. rows are 10 px apart and an LED is 13 px: each sits
+  // 2 px off its row's middle, so that the two do not overlap.
+  Led(b, 35, b.green, 780, 244);
+  Led(b, 36, b.yellow, 780, 258);
   Key(b, 3, b.blueKey, 628, 270, 1);
   Label(b, 641, 291, "GAS", nullptr, 1, TEXT_WHITE);
   Label(b, 641, 299, "CHANGE", "WECHSEL", 1, TEXT_WHITE);
