@@ -178,9 +178,12 @@ void CutFrames(PanelStyle &s, int x, int y, int dx, int dy, int mx, int my, int 
     int fx = x + (i % zx) * (dx + 1), fy = y + (i / zx) * (dy + 1);
     bool inside = fx >= 0 && fy >= 0 && fx + dx <= pic->w && fy + dy <= pic->h;
     bool overlaps = fx < pic->w && fy < pic->h && fx + dx > 0 && fy + dy > 0;
-    if (i == 0 && !overlaps)
-      Refuse("frame rectangle (%i, %i, %i x %i) lies outside the picture (%i x %i)", fx, fy, dx,
-             dy, pic->w, pic->h);
+    // A frame beyond the picture would be blank: the grid of the record
+    // is wrong (its count, pitch or start). Refused rather than made, also
+    // because each such frame takes memory of its own for nothing.
+    if (!overlaps)
+      Refuse("frame %i (%i, %i, %i x %i) lies outside the picture (%i x %i)", i, fx, fy, dx, dy,
+             pic->w, pic->h);
     cut |= !inside;
     BITMAP *f = create_bitmap_ex(8, dx, dy);
     if (!f) FatalError("out of memory for the frames of panel file %s", Rd.object);

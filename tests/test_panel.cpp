@@ -347,7 +347,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 7: 'L' record with type number 0"},
         Refusal{"PointTypeZero", Header + "d 0 364 18 28 0 0 13 1\nD 1 0 0 0 40 20 0 9 1 0 0 x\n",
                 "line 7: 'D' record with type number 0"},
-        Refusal{"FrameOutside", Header + "l 900 0 9 9 4 4 2 1\n", "line 6: frame rectangle .* outside the picture"},
+        Refusal{"FrameOutside", Header + "l 900 0 9 9 4 4 2 1\n", "line 6: frame 0 \\(900, 0, 9 x 9\\) lies outside the picture"},
+        // The grid runs on past the picture: frame 2 of a row of 3 starts at x 800.
+        Refusal{"LaterFrameOutside", Header + "l 0 0 399 9 4 4 3 1\n",
+                "line 6: frame 2 \\(800, 0, 399 x 9\\) lies outside the picture \\(800 x 480\\)"},
+        Refusal{"LowerRowOutside", Header + "l 0 470 9 9 4 4 2 2\n", "line 6: frame 2 \\(0, 480, 9 x 9\\) lies outside"},
         Refusal{"FrameTooBig", Header + "l 0 0 900 9 4 4 1 1\n", "line 6: frame 900 x 9 is larger than the picture"},
         Refusal{"EmptyFrames", Header + "l 0 0 9 9 4 4 0 1\n", "line 6: empty frames"},
         Refusal{"PanelOutsidePicture", "a 0 300 800 324 0 0 1 1\n", "line 1: panel rectangle"},
