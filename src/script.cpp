@@ -44,7 +44,7 @@ struct Script {
 } S;
 
 std::vector<std::string> Split(const std::string &line) {
-  return ScriptWords(line, [](const char *message) { ScriptError("%s", message); });
+  return ScriptWords(line, ScriptFailLine);
 }
 
 // Values of param and set: finite, and far inside the float range, so
@@ -268,11 +268,21 @@ void ScriptError(const char *format, ...) {
   exit(2);
 }
 
-double ScriptNumber(const std::string &word, double lo, double hi, const char *what) {
+void ScriptFailLine(const char *message) { ScriptError("%s", message); }
+
+double ScriptNumber(const std::string &word, double lo, double hi, const char *what,
+                    ScriptFail fail) {
+  char message[512];
   double v = 0;
   const char *why = "";
-  if (!ParseFiniteFloat(word.c_str(), &v, &why)) ScriptError("%s: %s", why, word.c_str());
-  if (v < lo || v > hi) ScriptError("%s %s outside %g..%g", what, word.c_str(), lo, hi);
+  if (!ParseFiniteFloat(word.c_str(), &v, &why)) {
+    snprintf(message, sizeof message, "%s: %s", why, word.c_str());
+    fail(message);
+  }
+  if (v < lo || v > hi) {
+    snprintf(message, sizeof message, "%s %s outside %g..%g", what, word.c_str(), lo, hi);
+    fail(message);
+  }
   return v;
 }
 

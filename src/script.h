@@ -19,11 +19,18 @@ void ScriptPoll();
 // Reports a script error for the current line and ends with exit code 2.
 [[noreturn]] void ScriptError(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+// How the runner and the demo compiler report what they refuse: a message
+// for the line being read. Must not return.
+using ScriptFail = void (*)(const char *message);
+// The runner's way: a script error for the current line.
+[[noreturn]] void ScriptFailLine(const char *message);
+
 // The one reader of numbers in scripts: a finite decimal number within
-// lo..hi, else a script error naming the line ("not a number: x", "not a
-// finite number: nan", "wait 1e9 outside 0..86400"). what names the
-// argument in the message.
-double ScriptNumber(const std::string &word, double lo, double hi, const char *what);
+// lo..hi, else a refusal naming the word ("not a number: x", "not a finite
+// number: nan", "wait 1e9 outside 0..86400"). what names the argument in
+// the message.
+double ScriptNumber(const std::string &word, double lo, double hi, const char *what,
+                    ScriptFail fail = ScriptFailLine);
 // True when the word reads as a number at all (finite or not), so that a
 // target "x y" is told from an element name before its numbers are checked.
 bool LooksLikeNumber(const std::string &word);
@@ -43,9 +50,6 @@ void ScriptLoad(const char *name, const unsigned char *bytes, size_t size);
 // unknown name is a script error. For the demo compiler.
 int ScriptKeyCode(const std::string &name);
 
-// How the runner and the demo compiler report what they refuse: a message
-// for the line being read. Must not return.
-using ScriptFail = void (*)(const char *message);
 // The words of a script line: blanks separate them, a "quoted word" keeps
 // its blanks, '#' ends the line. An unterminated quote goes to fail. The
 // demo compiler reads its sources with this too, so that a demo means what

@@ -43,8 +43,6 @@ constexpr int DRAG_PX_PER_POLL = FREE_KNOB_SLOW_PX;
 // Notches of one wheel command, either way.
 constexpr double WHEEL_LIMIT = 10000;
 
-void Fail(const char *message) { ScriptError("%s", message); }
-
 int Coordinate(const std::string &s, const char *what) {
   return (int)ScriptNumber(s, -POINT_LIMIT, POINT_LIMIT, what);
 }
@@ -74,7 +72,7 @@ int Element(const std::string &name) {
 }
 
 void PointOf(int e, int *x, int *y) {
-  ScriptAimPoint(e, x, y, [](const char *message) { ScriptError("%s", message); });
+  ScriptAimPoint(e, x, y, ScriptFailLine);
 }
 
 // The target of a gesture: an element name, or the two numbers x y. Returns
@@ -170,7 +168,7 @@ int ScriptPanelCommand(const std::vector<std::string> &w) {
   } else if (cmd == "wheel") {
     // Notches at the mouse's position, as one turn of the wheel.
     bool shift;
-    int notches = ScriptWheel(w, &shift, Fail);
+    int notches = ScriptWheel(w, &shift, ScriptFailLine);
     Steps.push_back({WHEEL, notches, shift ? 1 : 0, 0, 0});
   } else if (cmd == "hold") {
     size_t used = Target(w, 1, &x, &y);
@@ -210,7 +208,7 @@ bool ScriptPanelCheck(const std::vector<std::string> &w) {
     for (size_t i = at; i < w.size() && i < at + 2; i++) Coordinate(w[i], "movement");
   } else if (cmd == "wheel") {
     bool shift;
-    ScriptWheel(w, &shift, Fail);
+    ScriptWheel(w, &shift, ScriptFailLine);
   } else if (cmd == "hold") {
     size_t at = after(1);
     if (w.size() < at + 1) ScriptError("hold needs a time in s");
@@ -254,17 +252,8 @@ INSPECT_LOOKUP(FindElementValue, ElementNames);
 
 int ScriptWheel(const std::vector<std::string> &w, bool *shift, ScriptFail fail) {
   char message[160];
-  double n = 0;
-  const char *why = "";
   if (w.size() < 2) fail("wheel needs a number of notches");
-  if (!ParseFiniteFloat(w[1].c_str(), &n, &why)) {
-    snprintf(message, sizeof message, "%s: %s", why, w[1].c_str());
-    fail(message);
-  }
-  if (n < -WHEEL_LIMIT || n > WHEEL_LIMIT) {
-    snprintf(message, sizeof message, "notches %s outside %g..%g", w[1].c_str(), -WHEEL_LIMIT, WHEEL_LIMIT);
-    fail(message);
-  }
+  double n = ScriptNumber(w[1], -WHEEL_LIMIT, WHEEL_LIMIT, "notches", fail);
   if (n != (double)(int)n) {
     snprintf(message, sizeof message, "wheel needs whole notches: %s", w[1].c_str());
     fail(message);

@@ -110,7 +110,8 @@ void RenderFontStyle(int style, const RawFont &font, int fg, int bg, char mode, 
     if (!g) FatalError("out of memory for the glyphs of font style %i", style);
     clear_to_color(g, bg);
     // The glyph's unset pixels are bg already.
-    int drawn = DrawGlyph(g, font, margin, margin, c, fg, -1) - 1;  // columns
+    // (a glyph is drawn one column narrower than its advance)
+    int drawn = DrawGlyph(g, font, margin, margin, c, fg, -1) - 1;
     s.frames[c] = g;
     s.hotX[c] = 0;
     s.hotY[c] = 0;
