@@ -14,7 +14,7 @@
 
 #include "platform.h"
 #include "script.h"
-#include "shell.h"
+#include "main_loop.h"
 
 namespace {
 void Usage(FILE *to) {

@@ -10,15 +10,17 @@
 #include <cstdlib>
 
 #include "elements.h"
+#include "registry.h"
 #include "evita.h"
 #include "lung.h"
 #include "panel.h"
 #include "platform.h"
 #include "resources.h"
 #include "servo900.h"
-#include "shell.h"
-#include "simstep.h"
-#include "sprache.h"
+#include "run_state.h"
+#include "main_loop.h"
+#include "simulation_step.h"
+#include "language_lines.h"
 #include "timing.h"
 #include "util.h"
 
@@ -35,7 +37,7 @@ void StartRun(char code, void (*setup)()) {
     if (PlatformStartup(nullptr) || !LoadResources(PULMO_SOURCE_DIR "/res")) abort();
     Started = true;
   }
-  RespiratorCode = code;
+  UseVentilator(code);
   LanguageCode = 'e';
   TimingInit();
   LoadLanguage();

@@ -5,10 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include "lung.h"
-#include "measure.h"
+#include "measurement.h"
 #include "platform.h"
-#include "shell.h"
-#include "simstep.h"
+#include "simulation_step.h"
 #include "timing.h"
 #include "util.h"
 
@@ -27,11 +26,7 @@ void SetUpPatient(float frequency, float speed) {
   Platform.headless = true;
   CurveSamples = &samples;
   samples.Clear();
-  RespiratorHooks = {};
-  RespiratorHooks.RespiratorStep = PressureControl;
-  RespiratorHooks.LungStep = LungStep;
-  RespiratorHooks.LungCoefficients = LungCoefficients;
-  RespiratorHooks.LungReset = LungReset;
+  VentilatorStepSlot = PressureControl;
   TimingInit();
   PatientParameters[ParSpontaneous].value = 1;  // an effort in every sixth second
   PatientParameters[ParSamplingFrequency].value = frequency;

@@ -1,5 +1,5 @@
 // Cost of a simulation step with each Servo model driving the lung: the
-// measurement, the model's RespiratorStep, the patient's effort and the
+// measurement, the model's VentilatorStep, the patient's effort and the
 // network step, on the models' fixture panels (the frames that read the
 // knobs run outside the timing, once per 84 steps). Also counts
 // the allocations made while stepping, which must stay 0.
@@ -15,16 +15,17 @@
 #include <string>
 
 #include "elements.h"
+#include "registry.h"
 #include "lung.h"
-#include "measure.h"
+#include "measurement.h"
 #include "panel.h"
 #include "platform.h"
 #include "resources.h"
 #include "servo300.h"
 #include "servo900.h"
-#include "shell.h"
-#include "simstep.h"
-#include "sprache.h"
+#include "run_state.h"
+#include "simulation_step.h"
+#include "language_lines.h"
 #include "timing.h"
 #include "uitest.h"
 #include "util.h"
@@ -84,23 +85,19 @@ struct Model {
   void (*step)();
   int modeKnob;
 };
-const Model Servo300 = {'3', servo300::ResetRespirator, servo300::UpdateFrame, servo300::RespiratorStep,
+const Model Servo300 = {'3', servo300::ResetVentilator, servo300::UpdateFrame, servo300::VentilatorStep,
                         servo300::KNOB_MODE};
-const Model Servo900 = {'9', servo900::ResetRespirator, servo900::UpdateFrame, servo900::RespiratorStep,
+const Model Servo900 = {'9', servo900::ResetVentilator, servo900::UpdateFrame, servo900::VentilatorStep,
                         servo900::KNOB_MODE};
 
 void SetUpModel(const Model &m, float mode) {
   LoadFixtures();
   static bool configured = false;
   if (configured) UnConfScreen();
-  RespiratorCode = m.code;
+  UseVentilator(m.code);
   ConfScreen();
   configured = true;
-  RespiratorHooks = {};
-  RespiratorHooks.RespiratorStep = m.step;
-  RespiratorHooks.LungStep = LungStep;
-  RespiratorHooks.LungCoefficients = LungCoefficients;
-  RespiratorHooks.LungReset = LungReset;
+  VentilatorStepSlot = m.step;
   CurveSamples->Clear();
   TimingInit();
   PatientParameters[ParSpontaneous].value = 1;  // an effort every sixth second

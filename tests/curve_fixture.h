@@ -15,17 +15,17 @@
 #include <cstring>
 #include <functional>
 
-#include "kurven.h"
+#include "curves.h"
 #include "lung.h"
-#include "measure.h"
+#include "measurement.h"
 #include "palette.h"
 #include "panel.h"
 #include "platform.h"
 #include "resources.h"
-#include "shell.h"
-#include "simstep.h"
-#include "sprache.h"
-#include "textout.h"
+#include "run_state.h"
+#include "text_drawing.h"
+#include "simulation_step.h"
+#include "language_lines.h"
 #include "timing.h"
 #include "util.h"
 
@@ -73,10 +73,7 @@ class CurveTest : public testing::Test {
     CurveElement = WINDOW_ELEMENT;
     ElementTable[WINDOW_ELEMENT].area = create_sub_bitmap(Screen, 0, 19, w, h);
     memcpy(PatientParameters, StartParameters(), sizeof PatientParameters);
-    RespiratorHooks = {};
-    RespiratorHooks.LungStep = LungStep;
-    RespiratorHooks.LungCoefficients = LungCoefficients;
-    RespiratorHooks.LungReset = LungReset;
+    VentilatorStepSlot = nullptr;
     CurveSamples->Clear();
     TimingInit();
     InitLungModel();
@@ -112,8 +109,8 @@ class CurveTest : public testing::Test {
   // The lung simulated for s seconds under the test's ventilator, a frame
   // every 10 ms of the virtual clock.
   void Breathe(float seconds) {
-    if (!RespiratorHooks.RespiratorStep) {
-      RespiratorHooks.RespiratorStep = PressureVentilator;
+    if (!VentilatorStepSlot) {
+      VentilatorStepSlot = PressureVentilator;
       PatientParameters[ParSpontaneous].value = 1;  // and the patient breathes too
     }
     for (int ms = 0; ms < seconds * 1000; ms += 10) {

@@ -9,10 +9,11 @@
 #include <string>
 
 #include "panel.h"
+#include "registry.h"
 #include "platform.h"
 #include "resources.h"
-#include "shell.h"
-#include "sprache.h"
+#include "run_state.h"
+#include "language_lines.h"
 
 namespace panelfixture {
 
@@ -51,7 +52,7 @@ inline void Start() {
     atexit([] { FreeResources(); });  // the pictures, for the leak checker
     started = true;
   }
-  RespiratorCode = '9';
+  UseVentilator('9');
   LanguageCode = 'e';
   LoadLanguage();
 }

@@ -12,12 +12,12 @@
 #include <cstring>
 
 #include "lung.h"
-#include "measure.h"
+#include "measurement.h"
 #include "platform.h"
 #include "resources.h"
-#include "shell.h"
-#include "simstep.h"
-#include "sprache.h"
+#include "run_state.h"
+#include "simulation_step.h"
+#include "language_lines.h"
 #include "timing.h"
 #include "util.h"
 
@@ -41,10 +41,6 @@ class PatientTest : public testing::Test {
 
   void SetUp() override {
     memcpy(PatientParameters, StartTable(), sizeof PatientParameters);
-    RespiratorHooks = {};
-    RespiratorHooks.LungStep = LungStep;
-    RespiratorHooks.LungCoefficients = LungCoefficients;
-    RespiratorHooks.LungReset = LungReset;
     CurveSamples->Clear();
     TimingRestart();
     Lung.StepLength = 0;

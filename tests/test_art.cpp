@@ -337,7 +337,7 @@ TEST(Art, Panel900CListsTheModelsElements) {
   // The locked knob turns by relative motion only (angle1 0, mean 4711).
   EXPECT_DOUBLE_EQ(english[23].Num(3), 0);
   EXPECT_DOUBLE_EQ(english[23].Num(6), 4711);
-  // Element 0 is the panel itself; clicking it opens the respirator menu,
+  // Element 0 is the panel itself; clicking it opens the ventilator menu,
   // the command named by language line 38.
   for (const char *lan : {"e.lan", "g.lan"}) {
     Bytes b = ReadBytes(Res / "txt" / lan);

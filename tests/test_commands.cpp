@@ -1,6 +1,6 @@
 // Commands and command keys in scripted runs of the Servo Ventilator 900C:
 // what each key of the two tables does, page-number entry, the developer's
-// keys, the curve and respirator menus entry by entry, and the quit
+// keys, the curve and ventilator menus entry by entry, and the quit
 // question.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -307,7 +307,7 @@ TEST(CurveMenu, EachEntryDoesWhatItsKeyDoes) {
   EXPECT_EQ(Value(esc, "Curves.CurveType"), 0);
 }
 
-TEST(RespiratorMenu, TheFrontPanelOpensItAndEachEntryWorks) {
+TEST(VentilatorMenu, TheFrontPanelOpensItAndEachEntryWorks) {
   constexpr int N = 8;
   const std::string open = std::string(RUN) + "click Front_Panel\n";
   ScriptResult change = RunScript("respmenu_x", open + MenuEntry(2, N) + "start 9 g\nwait 0.2\nprint LanguageCode\n");

@@ -18,7 +18,6 @@
 
 #include "recorder.h"
 #include "scripted.h"
-#include "shell.h"
 
 namespace {
 using Bytes = std::vector<unsigned char>;

@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "elements.h"
+#include "registry.h"
 #include "lung.h"
 #include "palette.h"
 #include "panel.h"
 #include "panelfixture.h"
 #include "platform.h"
-#include "shell.h"
-#include "textout.h"
+#include "run_state.h"
+#include "screen.h"
 #include "timing.h"
 
 using namespace panelfixture;
@@ -34,7 +35,7 @@ class Elements : public ::testing::Test {
   }
   static void TearDownTestSuite() { UnConfScreen(); }
   void SetUp() override {
-    RespiratorCode = '9';
+    UseVentilator('9');
     PaintPanel();
     ResetElements();
   }
@@ -326,7 +327,7 @@ TEST_F(Elements, DigitsOfThe900C) {
 
 // Other ventilators: pitch = digit + point width (21 px), as many digits as fit.
 TEST_F(Elements, DigitsOfOtherPanels) {
-  RespiratorCode = 'e';
+  UseVentilator('e');
   for (const DigitCase &c : DigitCases) {
     SetValue(DIGITS, c.value, c.precision);
     CheckDigits(c, 0, 0, 21, 0, 0);

@@ -19,15 +19,16 @@
 #include <vector>
 
 #include "elements.h"
+#include "registry.h"
 #include "evita.h"
-#include "infoline.h"
+#include "info_line.h"
 #include "lung.h"
-#include "measure.h"
+#include "measurement.h"
 #include "panel.h"
 #include "scripted.h"
-#include "shell.h"
-#include "simstep.h"
-#include "sprache.h"
+#include "run_state.h"
+#include "simulation_step.h"
+#include "language_lines.h"
 #include "timing.h"
 #include "uitest.h"
 #include "util.h"
@@ -69,7 +70,7 @@ void RecordingStep() {
     Log.back().respFlow = RespFlow;
     Log.back().respPressure = RespPressure;
   }
-  evita::RespiratorStep();
+  evita::VentilatorStep();
   Log.push_back({SimTime(), VentPhase, VentStepFlag, DriveFlowSource, DrivePressureSource,
                  DriveResistance, 0, 0, State.PeakInspFlow});
 }
@@ -132,7 +133,7 @@ class EvitaTest : public testing::Test {
     std::string dir = std::filesystem::current_path() / ("res-evita-" + std::to_string(getpid()));
     WriteFixtureTree(dir);
     ASSERT_TRUE(LoadResources(dir.c_str()));
-    RespiratorCode = 'e';
+    UseVentilator('e');
     LanguageCode = 'e';
     LoadLanguage();
     ConfScreen();
@@ -146,8 +147,8 @@ class EvitaTest : public testing::Test {
   void SetUp() override {
     PlatformPollHook = nullptr;
     RestoreParameterDefaults();
-    RespiratorHooks = {evita::GetSetting, evita::ResetRespirator, evita::UpdateFrame,
-                       evita::AfterEvents, RecordingStep, LungStep, LungCoefficients, LungReset};
+    UseVentilator('e');
+    VentilatorStepSlot = RecordingStep;
     CurveSamples->Clear();
     TimingInit();
     InitLungModel();
@@ -158,7 +159,7 @@ class EvitaTest : public testing::Test {
     MusclePressure = 0;
     RespFlow = RespPressure = 0;
     VentPhase = VentStepFlag = 0;
-    evita::ResetRespirator();
+    evita::ResetVentilator();
     Log.clear();
     // Every reset is followed by one inspiratory effort of the patient;
     // these patients make none unless a test asks for it.
@@ -611,7 +612,7 @@ TEST_F(EvitaTest, AsbEndsOnTheFlowCriterion) {
     RespFlow = c.flow;
     State.PeakInspFlow = c.peak;
     State.LastTriggerTime = SimTime() - c.since;
-    evita::RespiratorStep();
+    evita::VentilatorStep();
     EXPECT_EQ(VentPhase == PHASE_EXPIRATION, c.ends) << c.what;
   }
 }
@@ -798,7 +799,7 @@ TEST_F(EvitaTest, TheMixerDeliversTheSetOxygen) {
 // The steps of every mode allocate nothing (the frames may, the steps run
 // thousands of times a second).
 TEST_F(EvitaTest, StepsAllocateNothing) {
-  RespiratorHooks.RespiratorStep = evita::RespiratorStep;  // not the recording one
+  VentilatorStepSlot = evita::VentilatorStep;  // not the recording one
   OneCompartment(50, 5);
   Param(ParSpontaneous, 1);
   Put(KNOB_ASB, 2);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "evita.h"
-#include "evitamenu.h"
+#include "evita_menu.h"
 
 using namespace evita;
 

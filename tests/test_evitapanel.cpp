@@ -7,10 +7,11 @@
 #include <cstring>
 
 #include "panel.h"
+#include "registry.h"
 #include "platform.h"
 #include "resources.h"
-#include "shell.h"
-#include "sprache.h"
+#include "run_state.h"
+#include "language_lines.h"
 
 namespace {
 constexpr int ELEMENTS = 78;
@@ -30,7 +31,7 @@ Loaded Load(char language) {
     atexit([] { FreeResources(); });
     started = true;
   }
-  RespiratorCode = 'e';
+  UseVentilator('e');
   LanguageCode = language;
   LoadLanguage();
   ConfScreen();

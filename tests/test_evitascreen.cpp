@@ -162,7 +162,7 @@ TEST(EvitaScreen, BipapAprvValuesSetInTheMenuShapeThePressure) {
   EXPECT_NEAR(Value(r, "Evita.BasePressure"), 5, 1e-4);
   EXPECT_NEAR(Value(r, "Evita.CyclePeriod"), 6, 1e-4);
   EXPECT_NEAR(Value(r, "Evita.InspTime"), 3, 1e-4);
-  // The pressure at the respirator (column 26) over the last 6 s: half the
+  // The pressure at the ventilator (column 26) over the last 6 s: half the
   // time near 20 mbar, half near 5.
   std::ifstream in("aprv.dat");
   std::vector<std::pair<double, double>> rows;  // time, pressure

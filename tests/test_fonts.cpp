@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "rawfont.h"
+#include "raw_font.h"
 
 namespace {
 

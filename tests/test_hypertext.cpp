@@ -14,9 +14,8 @@
 #include <fstream>
 #include <string>
 
-#include "hypertext.h"
+#include "text_viewer.h"
 #include "scripted.h"
-#include "shell.h"
 
 namespace {
 namespace fs = std::filesystem;

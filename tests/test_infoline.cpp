@@ -10,15 +10,17 @@
 #include <map>
 #include <string>
 
-#include "infoline.h"
+#include "info_line.h"
 #include "scripted.h"
 #include "lung.h"
 #include "panel.h"
 #include "platform.h"
 #include "resources.h"
-#include "shell.h"
-#include "sprache.h"
-#include "textout.h"
+#include "run_state.h"
+#include "text_drawing.h"
+#include "font_styles.h"
+#include "cursor.h"
+#include "language_lines.h"
 
 namespace {
 // The test's element table: 0 the panel area, 1-4 panel elements, 5 the
@@ -67,8 +69,7 @@ class InfoLineTest : public testing::Test {
     for (int i = 0; i < 8; i++) Name(BUTTONS + i, LanguageLine(8 + i));
     ElementCount = FIELD;
     HitCount = FIELD + 4;
-    RespiratorHooks = {};
-    RespiratorHooks.GetSetting = GetSettingStub;
+    SettingSlot = GetSettingStub;
     InfoTextPage = Page;
     InfoPeekBack = Back;
     InfoPeekForward = Forward;

@@ -95,9 +95,9 @@ TEST_F(CurveTest, PresetZeroAdultAxesAndLayout) {
   EXPECT_EQ(c.CurveCount, 4);
   EXPECT_EQ(c.Columns[0], 1);
   EXPECT_EQ(c.Columns[4], -1);
-  EXPECT_EQ(c.CurveAxis[1], 1);  // pressure at the respirator
+  EXPECT_EQ(c.CurveAxis[1], 1);  // pressure at the ventilator
   EXPECT_EQ(c.CurveAxis[2], 1);  // pressure in both lungs
-  EXPECT_EQ(c.CurveAxis[3], 2);  // flow at the respirator
+  EXPECT_EQ(c.CurveAxis[3], 2);  // flow at the ventilator
   EXPECT_STREQ(UnitTable[c.XUnit], "sec");
   EXPECT_STREQ(UnitTable[c.LeftUnit], "mbar");
   EXPECT_STREQ(UnitTable[c.RightUnit], "l/sec");
@@ -192,7 +192,7 @@ TEST_F(CurveTest, UnitAndNameTablesFollowTheLanguage) {
   EXPECT_EQ(FindUnit("mbar"), 6);
   EXPECT_EQ(FindUnit("Prom."), 19);
   EXPECT_EQ(FindUnit("furlong"), -1);
-  EXPECT_STREQ(CurveQuantityName[26], "pressure at respirator");
+  EXPECT_STREQ(CurveQuantityName[26], "pressure at ventilator");
   Start('g', 309, 256);
   EXPECT_STREQ(CurveQuantityName[26], "Druck am Respirator");
   EXPECT_EQ(FindUnit("l/sec"), 7);
@@ -237,7 +237,7 @@ TEST_F(CurveTest, SweepErasesSixColumnsAheadOfItself) {
   EXPECT_EQ(getpixel(c.PlotBitmap, x + 7, y), 16) << "the last sweep beyond the gap";
 }
 
-// The respirator's step flags (SIMV: 0 inside the mandatory window, 1 after
+// The ventilator's step flags (SIMV: 0 inside the mandatory window, 1 after
 // it) are a band of their own along the plot's top edge, in a colour that no
 // curve and no grid line uses: solid 3 px for the window, a dashed line
 // after it, a tick where a window begins; and a legend at the bottom left

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "lehrtext.h"
+#include "teaching_text.h"
+#include "registry.h"
 #include "panel.h"
-#include "shell.h"
+#include "run_state.h"
 
 namespace {
 constexpr int WINDOW = 18;  // lines of every panel's text window
@@ -17,8 +18,8 @@ const std::string AN = std::string(1, (char)ANCHOR_MARK);
 const std::string LK = std::string(1, (char)LINK_MARK);
 const std::string PB = std::string(1, (char)PAGE_BREAK);
 
-void Load(const std::string &text, char respirator = '9', char language = 'e', bool developer = false) {
-  RespiratorCode = respirator;
+void Load(const std::string &text, char ventilator = '9', char language = 'e', bool developer = false) {
+  UseVentilator(ventilator);
   LanguageCode = language;
   DeveloperMode = developer;
   ElementCount = 0;
@@ -73,7 +74,7 @@ TEST(TextLoader, CommandsAndConditionsKeepTheRightLines) {
   struct Case {
     const char *what;
     std::string text;
-    char respirator, language;
+    char ventilator, language;
     bool developer;
     Lines body;
   };
@@ -99,7 +100,7 @@ TEST(TextLoader, CommandsAndConditionsKeepTheRightLines) {
        false, {"y", "z"}},
   };
   for (const Case &c : cases) {
-    Load(c.text, c.respirator, c.language, c.developer);
+    Load(c.text, c.ventilator, c.language, c.developer);
     EXPECT_EQ(Body(), c.body) << c.what;
     EXPECT_STREQ(TextLoadProblem(), "") << c.what;
   }

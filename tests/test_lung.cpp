@@ -124,7 +124,7 @@ TEST_F(Lungs, PressureStepFillsAndEmptiesWithTimeConstantRC) {
     double t = n * (double)H;
     ASSERT_NEAR(Lung.AlveolarPressureLeft, dp * (1 - pow(decay, n)), 1e-3) << "step " << n;
     ASSERT_NEAR(Lung.AlveolarPressureLeft, dp * (1 - exp(-t / tau)), 0.1) << "step " << n;
-    // Everything the respirator delivers goes into the lungs: F = C dP/dt.
+    // Everything the ventilator delivers goes into the lungs: F = C dP/dt.
     ASSERT_NEAR(RespFlow, c * (Lung.AlveolarPressureLeft - previous) / H, 1e-3);
     previous = Lung.AlveolarPressureLeft;
   }
@@ -343,21 +343,28 @@ TEST_F(Lungs, NodePressuresAreClamped) {
 // SetLungDrive(pressure, flow, resistance) reaches the step as
 // LungStep(flow, pressure, effort, resistance).
 TEST_F(Lungs, DriveArgumentsReachTheStepInItsOrder) {
-  static float seen[4];
-  RespiratorHooks.LungStep = [](float f, float p, float e, float r) {
-    seen[0] = f, seen[1] = p, seen[2] = e, seen[3] = r;
-  };
+  // The same step taken by hand with the arguments in their order must
+  // leave the lung exactly where AdvanceLung leaves it; with any two of
+  // them swapped it would not (the four values differ).
+  LungModel before = Lung;
   MusclePressure = -3;
   SetLungDrive(12, 0.25f, 7);
   AdvanceLung();
-  EXPECT_EQ(seen[0], 0.25f);
-  EXPECT_EQ(seen[1], 12);
-  EXPECT_EQ(seen[2], -3);
-  EXPECT_EQ(seen[3], 7);
+  LungModel advanced = Lung;
+  Lung = before;
+  SetLungDrive(12, 0.25f, 7);
+  LungCoefficients();
+  LungStep(0.25f, 12, -3, 7);
+  EXPECT_EQ(Lung.DrivePressure, advanced.DrivePressure);
+  EXPECT_EQ(Lung.DriveFlow, advanced.DriveFlow);
+  EXPECT_EQ(Lung.YPiecePressure, advanced.YPiecePressure);
+  EXPECT_EQ(Lung.AlveolarPressureLeft, advanced.AlveolarPressureLeft);
+  EXPECT_EQ(Lung.AlveolarPressureRight, advanced.AlveolarPressureRight);
+  EXPECT_NE(advanced.DriveFlow, 0);
 }
 
 // A flow source is reported as it is stated, although the pressure branch
-// behind 50000 mbar/(l/s) carries a little extra; the respirator pressure
+// behind 50000 mbar/(l/s) carries a little extra; the ventilator pressure
 // is the Y-piece pressure plus the tubing's drop, and the upstream side
 // follows the flow's direction.
 TEST_F(Lungs, RespiratorOutputsFollowTheFlowDirection) {

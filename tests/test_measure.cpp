@@ -2,7 +2,7 @@
 // flows and rate are known.
 #include <gtest/gtest.h>
 
-#include "measure.h"
+#include "measurement.h"
 
 namespace {
 constexpr float DT = 0.01f;  // s

@@ -169,7 +169,7 @@ TEST(MeasuredValues, SimvGivesOneMandatoryBreathPerCycle) {
 // valve 0.2 mbar/(l/s)), and the lungs swing C dP (1 - e^(-Ti/tau)). With
 // the catalogue tube of the start values (ID 8.0) the resistance follows
 // the flow and the lungs' swing is read from the record. Either way the
-// respirator delivers the lungs' swing and fills the tubing (0.1 ml/mbar);
+// ventilator delivers the lungs' swing and fills the tubing (0.1 ml/mbar);
 // both volumes shown match that within 1 %, at the default sampling
 // frequency, at 20 samples/s, and for a neonate (C 1 ml/mbar, R 100) with
 // the default and the pediatric step.

@@ -12,15 +12,20 @@
 
 #include "elements.h"
 #include "lung.h"
-#include "mouse.h"
+#include "input_poll.h"
+#include "main_loop.h"
+#include "screen.h"
+#include "cursor.h"
+#include "info_line.h"
+#include "registry.h"
+#include "simulation_step.h"
+#include "panel_input.h"
 #include "palette.h"
 #include "panel.h"
 #include "panelfixture.h"
 #include "platform.h"
 #include "scripted.h"
-#include "shell.h"
-#include "sprache.h"
-#include "textout.h"
+#include "language_lines.h"
 #include "timing.h"
 #include "uitest.h"
 
@@ -152,10 +157,14 @@ class PanelMouse : public ::testing::Test {
     Reset(2);
     // The fixture's panel has the 900C's element order but not its knobs'
     // scales: the model stays out, and the pass's after-events slot counts.
-    RespiratorHooks.GetSetting = nullptr;
-    RespiratorHooks.UpdateFrame = nullptr;
-    RespiratorHooks.RespiratorStep = nullptr;
-    RespiratorHooks.AfterEvents = [] { AfterEventsCalls()++; };
+    static Ventilator counting = *CurrentVentilator;
+    counting.GetSetting = nullptr;
+    counting.UpdateFrame = nullptr;
+    counting.Step = nullptr;
+    counting.AfterEvents = [] { AfterEventsCalls()++; };
+    CurrentVentilator = &counting;
+    SettingSlot = nullptr;
+    VentilatorStepSlot = nullptr;
     AfterEventsCalls() = 0;
     PanelStyle &hand = StyleTable[STYLE_HAND];
     SetCursorShape(hand.frames[0], hand.hotX[0], hand.hotY[0]);

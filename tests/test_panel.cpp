@@ -10,11 +10,12 @@
 #include <string>
 
 #include "palette.h"
+#include "registry.h"
 #include "panel.h"
 #include "panelfixture.h"
 #include "platform.h"
 #include "resources.h"
-#include "shell.h"
+#include "run_state.h"
 
 using namespace panelfixture;
 
@@ -189,7 +190,7 @@ TEST_F(Panel, RegionsAndPseudoElements) {
 // Ventilator '3': 1024 x 768, the panel 23 px in from the left below the
 // info line, the windows to its right.
 TEST_F(Panel, Servo300Regions) {
-  RespiratorCode = '3';
+  UseVentilator('3');
   ConfScreenText(("a 0 0 511 400 0 0 1 1\n" + Header.substr(Header.find('\n') + 1) +
                   "A 0 0 10 10 0 0 0 0 Corner\n")
                      .c_str());
@@ -204,7 +205,7 @@ TEST_F(Panel, Servo300Regions) {
   EXPECT_EQ(ScreenRect(ElementTable[0].area), (Rect{23, 19, 10, 10}));
   EXPECT_EQ(ScreenRect(ElementTable[FirstButtonElement + 7].area), (Rect{535 + 428, 0, 61, 18}));
   UnConfScreen();
-  RespiratorCode = '9';
+  UseVentilator('9');
   SetResolution(800);
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "mouse.h"
+#include "input_poll.h"
+#include "text_drawing.h"
+#include "cursor.h"
 #include "popup.h"
 #include "scripted.h"
-#include "shell.h"
-#include "textout.h"
 #include "timing.h"
 #include "uitest.h"
 

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "platform.h"
+#include "registry.h"
 #include "scripted.h"
 #include "recorder.h"
-#include "shell.h"
+#include "run_state.h"
+#include "input_poll.h"
 #include "timing.h"
 
 namespace {
@@ -99,7 +101,7 @@ class Recorder : public ::testing::Test {
   void SetUp() override {
     Platform.headless = true;
     TimingInit();
-    RespiratorCode = '9';
+    UseVentilator('9');
     LanguageCode = 'e';
     ReplayFromBytes(nullptr, 0);
   }

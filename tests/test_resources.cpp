@@ -11,9 +11,9 @@
 #include "palette.h"
 #include "picture.h"
 #include "platform.h"
-#include "rawfont.h"
+#include "raw_font.h"
 #include "resources.h"
-#include "textobj.h"
+#include "text_objects.h"
 
 namespace {
 const std::string Fixture = std::string(PULMO_SOURCE_DIR) + "/tests/fixtures/res-shell";

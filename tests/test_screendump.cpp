@@ -10,7 +10,7 @@
 
 #include "palette.h"
 #include "platform.h"
-#include "screendump.h"
+#include "screen_dump.h"
 
 namespace {
 std::string Identify(const char *file) {

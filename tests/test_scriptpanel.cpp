@@ -90,7 +90,7 @@ TEST(ScriptedPanel, PanelClickOpensTheMenuAndSimulatedTimeWaits) {
                                 "start 9 e\n"
                                 "wait 0.5\n"
                                 "print SimTime RealTime\n"
-                                "click Front_Panel\n"  // the respirator menu
+                                "click Front_Panel\n"  // the ventilator menu
                                 "wait 5\n"
                                 "dump-screen panel-menu.pcx\n"
                                 "key ESC\n"

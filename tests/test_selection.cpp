@@ -71,9 +71,9 @@ class Selection : public testing::Test {
 };
 
 // A run started with these codes: the program printed them and ended well.
-bool Started(const ScriptResult &r, char respirator, char language) {
+bool Started(const ScriptResult &r, char ventilator, char language) {
   return r.exitCode == 0 && r.values.count("RespiratorCode") &&
-         r.values.at("RespiratorCode") == std::string(1, respirator) &&
+         r.values.at("RespiratorCode") == std::string(1, ventilator) &&
          r.values.at("LanguageCode") == std::string(1, language);
 }
 }  // namespace
@@ -81,7 +81,7 @@ bool Started(const ScriptResult &r, char respirator, char language) {
 TEST_F(Selection, ListEntriesMapToVentilatorAndLanguageCodes) {
   struct Case {
     int ventilator, language;
-    char respirator, languageCode;
+    char ventilatorCode, languageCode;
   };
   const Case cases[] = {
       {0, 0, '9', 'g'},  // Siemens SERVO 900 C, Deutsch
@@ -93,7 +93,7 @@ TEST_F(Selection, ListEntriesMapToVentilatorAndLanguageCodes) {
     ScriptResult r = RunScript("map", "select\n" + VentilatorEntry(c.ventilator) +
                                           LanguageEntry(c.language) + "wait 0.3\n" + START_BUTTON +
                                           "wait 0.5\nprint RespiratorCode LanguageCode\n");
-    EXPECT_TRUE(Started(r, c.respirator, c.languageCode))
+    EXPECT_TRUE(Started(r, c.ventilatorCode, c.languageCode))
         << "entries " << c.ventilator << "/" << c.language << ": " << r.out << r.err;
   }
 }

@@ -21,15 +21,16 @@
 #include <vector>
 
 #include "elements.h"
+#include "registry.h"
 #include "lung.h"
-#include "measure.h"
+#include "measurement.h"
 #include "panel.h"
 #include "scripted.h"
 #include "servo300.h"
-#include "servo300display.h"
-#include "shell.h"
-#include "simstep.h"
-#include "sprache.h"
+#include "servo300_displays.h"
+#include "run_state.h"
+#include "simulation_step.h"
+#include "language_lines.h"
 #include "timing.h"
 #include "uitest.h"
 #include "util.h"
@@ -61,7 +62,7 @@ struct StepRecord {
 std::vector<StepRecord> Log;
 
 void RecordingStep() {
-  servo300::RespiratorStep();
+  servo300::VentilatorStep();
   Log.push_back({SimTime(), VentPhase, VentStepFlag, DriveFlowSource, DrivePressureSource,
                  DriveResistance, State.SimvCycleStart});
 }
@@ -120,7 +121,7 @@ class Servo300Test : public testing::Test {
     std::string dir = std::filesystem::current_path() / ("res-servo300-" + std::to_string(getpid()));
     WriteFixtureTree(dir);
     ASSERT_TRUE(LoadResources(dir.c_str()));
-    RespiratorCode = '3';
+    UseVentilator('3');
     LanguageCode = 'e';
     LoadLanguage();
     ConfScreen();
@@ -134,8 +135,8 @@ class Servo300Test : public testing::Test {
   void SetUp() override {
     PlatformPollHook = nullptr;
     RestoreParameterDefaults();
-    RespiratorHooks = {servo300::GetSetting, servo300::ResetRespirator, servo300::UpdateFrame,
-                       servo300::AfterEvents, RecordingStep, LungStep, LungCoefficients, LungReset};
+    UseVentilator('3');
+    VentilatorStepSlot = RecordingStep;
     CurveSamples->Clear();
     TimingInit();
     InitLungModel();
@@ -146,7 +147,7 @@ class Servo300Test : public testing::Test {
     MusclePressure = 0;
     RespFlow = RespPressure = 0;
     VentPhase = VentStepFlag = 0;
-    servo300::ResetRespirator();
+    servo300::ResetVentilator();
     Log.clear();
     // Every reset is followed by one inspiratory effort of the patient;
     // these patients make none unless a test asks for it.

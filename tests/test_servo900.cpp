@@ -18,15 +18,17 @@
 #include <vector>
 
 #include "elements.h"
+#include "registry.h"
 #include "lung.h"
-#include "measure.h"
-#include "mouse.h"
+#include "measurement.h"
+#include "run_state.h"
+#include "input_poll.h"
+#include "panel_input.h"
 #include "panel.h"
 #include "scripted.h"
 #include "servo900.h"
-#include "shell.h"
-#include "simstep.h"
-#include "sprache.h"
+#include "simulation_step.h"
+#include "language_lines.h"
 #include "timing.h"
 #include "uitest.h"
 #include "util.h"
@@ -44,7 +46,7 @@ struct StepRecord {
 std::vector<StepRecord> Log;
 
 void RecordingStep() {
-  servo900::RespiratorStep();
+  servo900::VentilatorStep();
   Log.push_back({SimTime(), VentPhase, VentStepFlag, DriveFlowSource, DrivePressureSource,
                  DriveResistance});
 }
@@ -99,7 +101,7 @@ class Servo900Test : public testing::Test {
     std::string dir = std::filesystem::current_path() / ("res-servo900-" + std::to_string(getpid()));
     WriteFixtureTree(dir);
     ASSERT_TRUE(LoadResources(dir.c_str()));
-    RespiratorCode = '9';
+    UseVentilator('9');
     LanguageCode = 'e';
     LoadLanguage();
     ConfScreen();
@@ -113,8 +115,8 @@ class Servo900Test : public testing::Test {
   void SetUp() override {
     PlatformPollHook = nullptr;
     RestoreParameterDefaults();
-    RespiratorHooks = {servo900::GetSetting, servo900::ResetRespirator, servo900::UpdateFrame,
-                       servo900::AfterEvents, RecordingStep, LungStep, LungCoefficients, LungReset};
+    UseVentilator('9');
+    VentilatorStepSlot = RecordingStep;
     CurveSamples->Clear();
     TimingInit();
     InitLungModel();
@@ -125,7 +127,7 @@ class Servo900Test : public testing::Test {
     MusclePressure = 0;
     RespFlow = RespPressure = 0;
     VentPhase = VentStepFlag = 0;
-    servo900::ResetRespirator();
+    servo900::ResetVentilator();
     Log.clear();
     // Every reset is followed by one inspiratory effort of the patient;
     // these patients make none unless a test asks for it.
@@ -646,7 +648,7 @@ TEST_F(Servo900Test, SimvRequestIsMandatoryOnlyWhileTheBreathIsOwed) {
     CycleRestart(0);
     State.SimvCycleStart = SimTime() - (c.outsideWindow ? 6 : 1);
     State.SimvMandatory = c.simvMandatory;
-    servo900::RespiratorStep();
+    servo900::VentilatorStep();
     EXPECT_EQ(VentPhase, c.phase) << "mode " << c.mode << ": " << c.what;
   }
 }
@@ -691,7 +693,7 @@ TEST_F(Servo900Test, DrivesByModeAndPhase) {
     State.SimvCycleStart = SimTime() - (c.outsideWindow ? 6 : 1);
     State.SimvMandatory = 1;
     SetLungDrive(-1, -1, -1);
-    servo900::RespiratorStep();
+    servo900::VentilatorStep();
     EXPECT_EQ(VentPhase, c.phase) << c.what;
     EXPECT_NEAR(DrivePressureSource, c.pressure, 1e-4) << c.what;
     EXPECT_NEAR(DriveFlowSource, c.flowOfConstant * State.ConstantFlow, 1e-4) << c.what;
@@ -734,7 +736,7 @@ TEST_F(Servo900Test, SupportedBreathsEndOnFlowTimeOrPressure) {
     RespPressure = c.respPressure;
     State.PeakInspFlow = c.peakBefore;
     CycleRestart(c.cycleTime);
-    servo900::RespiratorStep();
+    servo900::VentilatorStep();
     EXPECT_EQ(VentPhase, c.ends ? PHASE_EXPIRATION : c.phase) << c.what;
   }
 }

@@ -7,7 +7,7 @@
 
 #include "platform.h"
 #include "scripted.h"
-#include "shell.h"
+#include "input_poll.h"
 
 namespace {
 class Poll : public testing::Test {

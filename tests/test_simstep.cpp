@@ -162,9 +162,9 @@ TEST_F(Simulation, ResuscitationPatterns) {
 // ---------------------------------------------------------------------------
 
 // Each row holds the state before its step: the node pressures and the
-// respirator's flow the step started from.
+// ventilator's flow the step started from.
 TEST_F(Simulation, RowsRecordTheStateBeforeTheStep) {
-  RespiratorHooks.RespiratorStep = PressureControl;
+  VentilatorStepSlot = PressureControl;
   Steps(50);
   LungModel before = Lung;
   float flow = RespFlow, pressure = RespPressure;
@@ -186,7 +186,7 @@ TEST_F(Simulation, ThousandRowsObeyTheNetwork) {
   Set(ParTubeResistance, 3);  // fixed: the tip equation holds row by row
   Set(ParLeakTip, 5);
   DeriveLungModel();
-  RespiratorHooks.RespiratorStep = PressureControl;
+  VentilatorStepSlot = PressureControl;
   int row = CurveSamples->CurrentRow();
   Steps(1000);
   const ValueArray &s = *CurveSamples;
@@ -207,7 +207,7 @@ TEST_F(Simulation, ThousandRowsObeyTheNetwork) {
 }
 
 TEST_F(Simulation, CurveDumpWritesOldestRowFirst) {
-  RespiratorHooks.RespiratorStep = PressureControl;
+  VentilatorStepSlot = PressureControl;
   Steps(1200);
   FILE *f = tmpfile();
   ASSERT_NE(f, nullptr);
@@ -285,7 +285,7 @@ TEST_F(Simulation, SpeedHoldsAfterThirtySimulatedDays) {
 }
 
 TEST_F(Simulation, StepsAllocateNothing) {
-  RespiratorHooks.RespiratorStep = PressureControl;
+  VentilatorStepSlot = PressureControl;
   Set(ParSpontaneous, 1);
   Steps(10);
   Allocations = 0;
@@ -339,7 +339,7 @@ void RandomParameterChange() {
 // a NaN or an infinity.
 TEST_F(Simulation, DayOfRandomSettingsStaysFinite) {
   SoakRandom.seed(1993);
-  RespiratorHooks.RespiratorStep = RandomVentilator;
+  VentilatorStepSlot = RandomVentilator;
   const ValueArray &s = *CurveSamples;
   long steps = 0;
   // Simulated time never goes back: other cases may have moved it on.

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "resources.h"
-#include "shell.h"
-#include "sprache.h"
+#include "run_state.h"
+#include "language_lines.h"
 
 namespace {
 // Lines of each language file: the program's texts up to the screen
@@ -146,7 +146,7 @@ TEST(LanguageFiles, EnglishLinesAreTheProgramsOwnTexts) {
       {78, "flow le->ri lung (Pendelluft)"},
       {85, "pressure right lung"},
       {89, "pressure am Y-St\x81" "ck"},
-      {97, "volume at respirator"},
+      {97, "volume at ventilator"},
       {98, "conductance leak. tip of et-tube"},
       {115, "Pediatric Mode"},
       {116, "msec"},
@@ -319,7 +319,7 @@ TEST(LanguageFiles, HotKeysFollowTheirLabels) {
     // The quit question's keys are the first letters of its buttons.
     EXPECT_EQ(l[23], std::string(1, (char)tolower(l[21][0])));
     EXPECT_EQ(l[24], std::string(1, (char)tolower(l[22][0])));
-    // The respirator menu's quit entry has no key of its own; its label
+    // The ventilator menu's quit entry has no key of its own; its label
     // names Alt-E, the key that quits in every language.
     EXPECT_NE(l[277].find("(Alt-E)"), std::string::npos) << l[277];
   }

@@ -6,12 +6,16 @@
 #include <cstring>
 #include <string>
 
-#include "mouse.h"
+#include "run_state.h"
+#include "registry.h"
+#include "text_drawing.h"
+#include "font_styles.h"
+#include "front_texts.h"
+#include "screen.h"
+#include "cursor.h"
 #include "panel.h"
 #include "panelfixture.h"
-#include "shell.h"
-#include "sprache.h"
-#include "textout.h"
+#include "language_lines.h"
 #include "uitest.h"
 
 using namespace uitest;
@@ -178,7 +182,7 @@ struct Panel {
   Panel() {
     StartHeadless();
     PanelArea = create_sub_bitmap(Screen, 0, 0, 400, 300);
-    RespiratorCode = '9';
+    UseVentilator('9');
   }
   ~Panel() {
     destroy_bitmap(PanelArea);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform.h"
-#include "rawfont.h"
+#include "raw_font.h"
 #include "resources.h"
 
 namespace uitest {

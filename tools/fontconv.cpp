@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "rawfont.h"
+#include "raw_font.h"
 
 namespace {
 

@@ -16,15 +16,16 @@
 
 #include "democ.h"
 #include "elements.h"
-#include "mouse.h"
+#include "run_state.h"
+#include "input_poll.h"
+#include "cursor.h"
 #include "panel.h"
 #include "platform.h"
 #include "recorder.h"
 #include "resources.h"
 #include "script.h"
-#include "scriptpanel.h"
-#include "shell.h"
-#include "sprache.h"
+#include "script_panel.h"
+#include "language_lines.h"
 
 namespace {
 // The Servo 900C's knob that turns only while its lock switch is at 0.
@@ -75,14 +76,14 @@ char Kind(int e) {
 bool NameIsLine(int e, int line) { return !strcmp(ElementTable[e].name, LanguageLine(line)); }
 
 // The panel of a ventilator and language, every element at its start.
-void LoadPanel(char respirator, char language) {
+void LoadPanel(char ventilator, char language) {
   static char loadedR = 0, loadedL = 0;
-  if (respirator != loadedR || language != loadedL) {
-    RespiratorCode = respirator;
+  if (ventilator != loadedR || language != loadedL) {
+    VentilatorCode = ventilator;
     LanguageCode = language;
     LoadLanguage();
     ConfScreen();
-    loadedR = respirator;
+    loadedR = ventilator;
     loadedL = language;
   }
   ResetElements();
@@ -98,7 +99,7 @@ int Clamp(int v, int size) { return v < 0 ? 0 : v >= size ? size - 1 : v; }
 class Compiler {
  public:
   Bytes Run(const std::vector<std::string> &lines);
-  char respirator = 0, language = 0;
+  char ventilator = 0, language = 0;
 
  private:
   // Timing, ms (directives).
@@ -362,7 +363,7 @@ void Compiler::Target(const std::vector<std::string> &w, size_t at, int *x, int 
   if (e < 0)
     Refuse("no element named %s on the panel %c%c_PEL (a link or live field of the text window: give "
            "its position as x y, or use keys)",
-           w[at].c_str(), toupper(respirator), toupper(language));
+           w[at].c_str(), toupper(ventilator), toupper(language));
   PointOf(e, x, y);
   *used = 1;
 }
@@ -492,9 +493,9 @@ Bytes Compiler::Run(const std::vector<std::string> &lines) {
     if (w.empty()) continue;
     if (!started) {
       if (w[0] != "start" || w.size() != 3) Refuse("a demonstration begins with its start line: start R L");
-      respirator = w[1][0];
+      ventilator = w[1][0];
       language = w[2][0];
-      LoadPanel(respirator, language);
+      LoadPanel(ventilator, language);
       px = rx = hx = ScreenW / 2;
       py = ry = hy = ScreenH / 2;
       started = true;
@@ -526,7 +527,7 @@ Bytes Compiler::Run(const std::vector<std::string> &lines) {
 }
 }  // namespace
 
-Bytes CompileDemo(const std::string &file, const std::string &resDir, char *respirator, char *language) {
+Bytes CompileDemo(const std::string &file, const std::string &resDir, char *ventilator, char *language) {
   static bool started = false;
   if (!started) {
     Platform.headless = true;
@@ -551,7 +552,7 @@ Bytes CompileDemo(const std::string &file, const std::string &resDir, char *resp
   SourceFile = file;
   Compiler c;
   Bytes bytes = c.Run(lines);
-  *respirator = c.respirator;
+  *ventilator = c.ventilator;
   *language = c.language;
   return bytes;
 }

@@ -10,7 +10,7 @@
 #include "platform.h"
 #include "recorder.h"
 #include "script.h"
-#include "shell.h"
+#include "input_poll.h"
 
 namespace {
 // Key names of the script runner for every code they give; the first name
@@ -36,13 +36,13 @@ const std::map<int, std::string> &KeyNames() {
 }
 }  // namespace
 
-std::string DecompileRecording(const Bytes &bytes, char respirator, char language) {
+std::string DecompileRecording(const Bytes &bytes, char ventilator, char language) {
   std::string out;
   char line[160];
   out += "# A recording in source form: every movement, press and key at its\n"
          "# hundredth. Compiling this gives the recording's bytes again.\n";
-  out += std::string("start ") + respirator + " " + language + "\n#! glide 0\n#! pause 0\n#! type 0\n";
-  int w = respirator == '3' ? 1024 : 800, h = respirator == '3' ? 768 : 600;
+  out += std::string("start ") + ventilator + " " + language + "\n#! glide 0\n#! pause 0\n#! type 0\n";
+  int w = ventilator == '3' ? 1024 : 800, h = ventilator == '3' ? 768 : 600;
   int rx = w / 2, ry = h / 2, clickMs = 100;
   int pending = 0;
   RecordItem item;

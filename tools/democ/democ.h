@@ -20,13 +20,13 @@ std::string SummaryText(const RecordingSummary &s);
 // Compiles a demonstration source against the panel of its ventilator and
 // language, read from the res/ tree resDir. On a fault it reports
 // "FILE line N: message" on standard error and ends with exit code 2.
-// respirator and language receive the codes of the source's start line.
-Bytes CompileDemo(const std::string &file, const std::string &resDir, char *respirator, char *language);
+// ventilator and language receive the codes of the source's start line.
+Bytes CompileDemo(const std::string &file, const std::string &resDir, char *ventilator, char *language);
 
 // The source form of a recording: start line, waits, moves, presses and
 // keys with every timing directive at zero, so that compiling it gives the
 // same bytes.
-std::string DecompileRecording(const Bytes &bytes, char respirator, char language);
+std::string DecompileRecording(const Bytes &bytes, char ventilator, char language);
 
 // Errors of the tool itself (files, command line): message and exit code 1.
 [[noreturn]] void Fail(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -11,8 +11,8 @@
 
 #include "platform.h"
 #include "resources.h"
-#include "shell.h"
-#include "sprache.h"
+#include "run_state.h"
+#include "language_lines.h"
 #include "util.h"
 
 namespace fuzz {
@@ -30,7 +30,7 @@ inline void Start() {
   // Freed before the resource table itself goes, so that the leak checker
   // at exit sees no picture lost.
   atexit(FreeResources);
-  RespiratorCode = '9';
+  VentilatorCode = '9';
   LanguageCode = 'e';
   LoadLanguage();
 }

@@ -1,7 +1,7 @@
 // Fuzz target: the teaching-text loader (passages, pages, anchors, links,
 // live fields, pictures and the index) on the 900C's panel.
 #include "fuzz.h"
-#include "lehrtext.h"
+#include "teaching_text.h"
 #include "panel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

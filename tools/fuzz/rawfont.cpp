@@ -7,8 +7,8 @@
 #include <allegro.h>
 
 #include "fuzz.h"
-#include "rawfont.h"
-#include "textout.h"
+#include "raw_font.h"
+#include "text_drawing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::Start();

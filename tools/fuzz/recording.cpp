@@ -7,7 +7,8 @@
 
 #include "fuzz.h"
 #include "recorder.h"
-#include "shell.h"
+#include "run_state.h"
+#include "input_poll.h"
 #include "timing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

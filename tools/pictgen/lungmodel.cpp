@@ -3,7 +3,7 @@
 // a circuit over a hint of the anatomy. Pressure is voltage, flow current,
 // resistance a resistor, compliance a capacitor, ambient pressure ground.
 //
-// From the left: the respirator's outlet (a pressure source behind its drive
+// From the left: the ventilator's outlet (a pressure source behind its drive
 // resistance, beside a flow source), the tubing (resistance, and compliance
 // at the Y-piece) with the leak at the Y-piece, the endotracheal tube down
 // the trachea with the leak at its tip, and the two lungs, each an airway
@@ -25,7 +25,7 @@ enum ModelText {
   T_COUNT
 };
 const char *const Texts[2][T_COUNT] = {
-    {"respirator", "tubing", "Y-piece", "ET tube", "leak", "right lung", "left lung",
+    {"ventilator", "tubing", "Y-piece", "ET tube", "leak", "right lung", "left lung",
      "resistance", "compliance", "pressure source", "flow source", "muscle pressure",
      "ambient, 0 mbar"},
     {"Respirator", "Schläuche", "Y-Stück", "Tubus", "Leck", "rechte Lunge", "linke Lunge",
@@ -44,7 +44,7 @@ const Rgba Title = Basic(PB_LIGHT);
 const Rgba Tissue = Rgb8(110, 46, 66);
 const Rgba TissueEdge = Rgb8(170, 84, 106);
 
-constexpr int BUS = 40;           // y of the line from the respirator to the trachea
+constexpr int BUS = 40;           // y of the line from the ventilator to the trachea
 constexpr int TRACHEA = 294;      // x of the trachea
 constexpr int TIP = 84;           // y of the tube tip
 constexpr int CARINA = 104;
@@ -67,7 +67,7 @@ const Label Labels[] = {
     {118, 6, true, nullptr, T_TUBING, &Title},
     {180, 6, true, nullptr, T_Y_PIECE, &Title},
     {TRACHEA, 6, true, nullptr, T_ET_TUBE, &Title},
-    {43, 22, false, "R", 0, &ResistorColour},  // respirator
+    {43, 22, false, "R", 0, &ResistorColour},  // ventilator
     {32, 76, false, "P", 0, &SourceColour},
     {86, 76, false, "V", 0, &SourceColour},
     {121, 22, false, "R", 0, &ResistorColour},  // tubing
@@ -251,7 +251,7 @@ void Anatomy(cairo_t *cr) {
   cairo_stroke(cr);
 }
 
-// The hose from the respirator to the Y-piece: a corrugated band behind the
+// The hose from the ventilator to the Y-piece: a corrugated band behind the
 // wire.
 void Hose(cairo_t *cr) {
   cairo_rectangle(cr, 96, BUS - 6, 64, 12);
@@ -288,7 +288,7 @@ cairo_surface_t *DrawLungModel(const PictureFonts &fonts, bool german) {
   Anatomy(cr);
   Hose(cr);
 
-  // The respirator: its panel, the pressure source behind the drive
+  // The ventilator: its panel, the pressure source behind the drive
   // resistance and the flow source, both against ambient pressure.
   RoundedRect(cr, 4.5, 22.5, 92, 96, 6);
   SetSource(cr, Rgb8(26, 36, 54));

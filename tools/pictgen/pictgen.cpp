@@ -33,10 +33,10 @@ struct Ramp {
   int n;
 };
 
-// Designed ramps of the lung model: lung tissue, the respirator's panel.
+// Designed ramps of the lung model: lung tissue, the ventilator's panel.
 const Ramp ModelRamps[] = {
     {Rgb8(44, 22, 34), Rgb8(150, 70, 92), 6},   // lungs and trachea
-    {Rgb8(22, 30, 46), Rgb8(62, 84, 116), 4},   // respirator panel, tubing
+    {Rgb8(22, 30, 46), Rgb8(62, 84, 116), 4},   // ventilator panel, tubing
 };
 
 // Designed ramp of the portraits, logo and signature: skin, from the

@@ -8,7 +8,7 @@
 #include <cairo.h>
 
 #include "raster.h"
-#include "rawfont.h"
+#include "raw_font.h"
 
 // The program's own raw fonts, so that lettering stays crisp pixels.
 struct PictureFonts {

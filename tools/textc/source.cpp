@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "lehrtext.h"
+#include "teaching_text.h"
 #include "textc.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include <set>
 #include <sstream>
 
-#include "lehrtext.h"
+#include "teaching_text.h"
 #include "lung.h"
-#include "shell.h"
+#include "run_state.h"
 #include "textc.h"
 
 namespace {
@@ -68,7 +68,7 @@ std::vector<std::string> Lines(const std::string &bytes) {
 
 // ------------------------------------------------------------------ panels
 struct Panel {
-  char respirator, language;
+  char ventilator, language;
   std::string file;
   std::vector<std::string> elements;  // names as the program shows them
   std::vector<std::string> pictures;  // 'b' records in order
@@ -142,18 +142,18 @@ struct Text {
 
 std::string Line(const Text &t, int n) { return n < (int)t.lan.size() ? t.lan[n] : ""; }
 
-bool Holds(char kind, char code, char respirator, char mode, char language) {
+bool Holds(char kind, char code, char ventilator, char mode, char language) {
   if (!kind) return true;
-  return kind == 'r' ? code == respirator : kind == 'm' ? code == mode : code == language;
+  return kind == 'r' ? code == ventilator : kind == 'm' ? code == mode : code == language;
 }
 
 // The lines a variant keeps, in order (block markers excluded).
-std::vector<const TextLine *> Kept(const Text &t, char respirator, char mode) {
+std::vector<const TextLine *> Kept(const Text &t, char ventilator, char mode) {
   std::vector<const TextLine *> out;
   for (const TextLine &l : t.lines) {
     if (l.kind == TextLine::BLOCK_START || l.kind == TextLine::BLOCK_END) continue;
-    if (!Holds(l.blockKind, l.blockCode, respirator, mode, t.language)) continue;
-    if (!Holds(l.condKind, l.condCode, respirator, mode, t.language)) continue;
+    if (!Holds(l.blockKind, l.blockCode, ventilator, mode, t.language)) continue;
+    if (!Holds(l.condKind, l.condCode, ventilator, mode, t.language)) continue;
     out.push_back(&l);
   }
   return out;
@@ -164,17 +164,17 @@ struct AnchorAt {
   Place at;
 };
 
-std::string VariantName(char respirator, char mode) {
-  std::string s = std::string("ventilator ") + respirator;
+std::string VariantName(char ventilator, char mode) {
+  std::string s = std::string("ventilator ") + ventilator;
   if (mode == 'p') s += ", developer mode";
   return s;
 }
 
 // Pages, anchors and links of one variant; returns its anchors.
 std::map<std::string, AnchorAt> CheckVariant(const Text &t, const std::vector<Panel> &panels,
-                                             char respirator, char mode) {
-  std::vector<const TextLine *> kept = Kept(t, respirator, mode);
-  std::string variant = VariantName(respirator, mode);
+                                             char ventilator, char mode) {
+  std::vector<const TextLine *> kept = Kept(t, ventilator, mode);
+  std::string variant = VariantName(ventilator, mode);
   std::map<std::string, AnchorAt> anchors;
   // Pages: at most 18 lines each.
   int count = 0;
@@ -219,18 +219,18 @@ std::map<std::string, AnchorAt> CheckVariant(const Text &t, const std::vector<Pa
   for (int n : RequiredLines) need(Line(t, n), ("language line " + std::to_string(n)).c_str());
   for (int k = 0; k < PARAMETER_COUNT; k++) need(Line(t, LINE_PARAMETERS + k), "patient parameter");
   for (const Panel &p : panels)
-    if (p.respirator == respirator && p.language == t.language)
+    if (p.ventilator == ventilator && p.language == t.language)
       for (const std::string &e : p.elements) need(e, ("element of " + p.file + ":").c_str());
   return anchors;
 }
 
 // The English name a German anchor stands for.
 std::string Counterpart(const std::string &german, const AnchorAt &a, const Text &e, const Text &g,
-                        const std::vector<Panel> &panels, char respirator) {
+                        const std::vector<Panel> &panels, char ventilator) {
   if (!a.counterpart.empty()) return a.counterpart;
   const Panel *pe = nullptr, *pg = nullptr;
   for (const Panel &p : panels)
-    if (p.respirator == respirator) (p.language == 'e' ? pe : pg) = &p;
+    if (p.ventilator == ventilator) (p.language == 'e' ? pe : pg) = &p;
   if (pe && pg)
     for (size_t i = 0; i < pg->elements.size() && i < pe->elements.size(); i++)
       if (pg->elements[i] == german) return pe->elements[i];
@@ -242,11 +242,11 @@ std::string Counterpart(const std::string &german, const AnchorAt &a, const Text
 
 void CheckCounterparts(const Text &e, const Text &g, const std::map<std::string, AnchorAt> &english,
                        const std::map<std::string, AnchorAt> &german, const std::vector<Panel> &panels,
-                       char respirator, char mode) {
-  std::string variant = VariantName(respirator, mode);
+                       char ventilator, char mode) {
+  std::string variant = VariantName(ventilator, mode);
   std::set<std::string> paired;
   for (const auto &[name, at] : german) {
-    std::string c = Counterpart(name, at, e, g, panels, respirator);
+    std::string c = Counterpart(name, at, e, g, panels, ventilator);
     if (english.count(c)) paired.insert(c);
     else
       Fault(at.at, "German anchor %s: its English counterpart %s is no anchor (%s); write {#%s|English name}",
@@ -258,13 +258,13 @@ void CheckCounterparts(const Text &e, const Text &g, const std::map<std::string,
 }
 
 // The program's own loader on the compiled text: the tables must hold it.
-void LoadLikeTheProgram(const Text &t, char respirator, char mode, size_t expectedAnchors) {
+void LoadLikeTheProgram(const Text &t, char ventilator, char mode, size_t expectedAnchors) {
   LanguageCode = t.language;
-  RespiratorCode = respirator;
+  VentilatorCode = ventilator;
   DeveloperMode = mode == 'p';
   LoadTextBytes((const unsigned char *)t.compiled.data(), (int)t.compiled.size(), t.output.c_str(),
                 WINDOW_LINES);
-  std::string variant = VariantName(respirator, mode);
+  std::string variant = VariantName(ventilator, mode);
   if (TextLoadProblem()[0]) Fault(Place{t.output, 0}, "%s (%s)", TextLoadProblem(), variant.c_str());
   else if ((size_t)(AnchorCount - INDEX_LETTERS) != expectedAnchors)
     Fault(Place{t.output, 0}, "the program's loader finds %i anchors, the source %zu (%s)",
