@@ -1,7 +1,7 @@
 // Cost of one simulation step: measurement, a ventilator's step (a fixed
 // pressure-controlled drive through SetLungDrive), the patient's effort,
 // the network step and the sample record. (That a step allocates nothing
-// is a test of test_simstep.)
+// is a test of test_simulation_step.)
 #include <benchmark/benchmark.h>
 
 #include "lung.h"

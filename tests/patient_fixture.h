@@ -41,6 +41,7 @@ class PatientTest : public testing::Test {
 
   void SetUp() override {
     memcpy(PatientParameters, StartTable(), sizeof PatientParameters);
+    VentilatorStepSlot = nullptr;  // no ventilator unless the case sets one
     CurveSamples->Clear();
     TimingRestart();
     Lung.StepLength = 0;

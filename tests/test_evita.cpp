@@ -32,6 +32,7 @@
 #include "timing.h"
 #include "uitest.h"
 #include "util.h"
+#include "ventilator_fixture.h"
 
 using namespace evita;
 
@@ -100,78 +101,24 @@ std::vector<float> Starts(int phase) {
   return t;
 }
 
-// A res/ tree with what the fixture panel needs: the English language
-// lines, the menu file, the screen fonts, grey palettes and a picture.
-void WriteFixtureTree(const std::string &dir) {
-  namespace fs = std::filesystem;
-  fs::remove_all(dir);
-  for (const char *sub : {"txt", "pal", "fnt", "pcx", "pel"}) fs::create_directories(dir + "/" + sub);
-  for (const char *f : {"txt/e.lan", "txt/evmenue.dat", "fnt/ev06x09n.fnt", "fnt/evkleinn.fnt"})
-    fs::copy_file(std::string(PULMO_SOURCE_DIR "/res/") + f, dir + "/" + f);
-  fs::copy_file(PULMO_SOURCE_DIR "/tests/fixtures/evita/ee.pel", dir + "/pel/ee.pel");
-  std::string palette(2 + 3 * 256, 0);
-  palette[1] = (char)255;
-  for (int i = 0; i < 3 * 256; i++) palette[2 + i] = (char)(i / 12);
-  for (const char *name : {"farben1", "farben2", "e"})
-    std::ofstream(dir + "/pal/" + name + ".pal", std::ios::binary) << palette;
-  std::ofstream(dir + "/fnt/font.fnt", std::ios::binary) << uitest::TinyFontFile();
-  BITMAP *picture = create_bitmap_ex(8, 800, 450);
-  for (int y = 0; y < picture->h; y++)
-    for (int x = 0; x < picture->w; x++) putpixel(picture, x, y, (x + y) & 255);
-  PALETTE pal = {};
-  save_bitmap((dir + "/pcx/e.pcx").c_str(), picture, pal);
-  destroy_bitmap(picture);
-}
+// The fixture panel: the 78 elements with the ranges of the real panel; the
+// model reads the menu file and draws its screen with the small font.
+const VentilatorFixtureTree EvitaTree = {'e', "tests/fixtures/evita/ee.pel", 800, 450,
+                                         ELEMENT_COUNT, {"txt/evmenue.dat", "fnt/evkleinn.fnt"}};
 
-class EvitaTest : public testing::Test {
+class EvitaTest : public VentilatorTest {
  protected:
-  static void SetUpTestSuite() {
-    uitest::StartHeadless();
-    static bool ready = false;
-    if (ready) return;
-    // One tree per process: ctest runs the cases of this file in parallel.
-    std::string dir = std::filesystem::current_path() / ("res-evita-" + std::to_string(getpid()));
-    WriteFixtureTree(dir);
-    ASSERT_TRUE(LoadResources(dir.c_str()));
-    UseVentilator('e');
-    LanguageCode = 'e';
-    LoadLanguage();
-    ConfScreen();
-    ASSERT_EQ(FirstPseudoElement, ELEMENT_COUNT);
-    static ValueArray samples(SAMPLE_ROWS, SAMPLE_COLUMNS);
-    CurveSamples = &samples;
-    ready = true;
-  }
+  static void SetUpTestSuite() { StartRun(EvitaTree); }
 
-  // What Reset does for a run of ventilator 'e'.
+  // The program's reset, with the step recorded.
   void SetUp() override {
-    PlatformPollHook = nullptr;
-    RestoreParameterDefaults();
-    UseVentilator('e');
+    ResetRun();
     VentilatorStepSlot = RecordingStep;
-    CurveSamples->Clear();
-    TimingInit();
-    InitLungModel();
-    LungReset();
-    MeasurementReset(Lung.StepLength);
-    ResetElements();
-    SetLungDrive(0, 0, 50000);
-    MusclePressure = 0;
-    RespFlow = RespPressure = 0;
-    VentPhase = VentStepFlag = 0;
-    evita::ResetVentilator();
     Log.clear();
     // Every reset is followed by one inspiratory effort of the patient;
     // these patients make none unless a test asks for it.
     Param(ParSpontInspPressure, 0);
   }
-
-  static void Param(int parameter, float value) {
-    PatientParameters[parameter].value = value;
-    DeriveLungModel();
-  }
-  // A knob position as the element stores it.
-  static void Put(int element, float value) { ElementTable[element].value = value; }
 
   // A patient close to one compartment: two equal lungs, a negligible
   // tube and a stiff, low-resistance tubing. C ml/mbar in all, each lung
@@ -184,26 +131,6 @@ class EvitaTest : public testing::Test {
     Param(ParTubeResistance, 0.05f);
     Param(ParTubingCompliance, 0.1f);  // ml/mbar
     Param(ParTubingResistance, 0.1f);
-  }
-
-  // One main-loop pass: the frame, the steps now due, 10 ms.
-  static void Pass() {
-    evita::UpdateFrame();
-    RunDueSteps();
-    evita::AfterEvents();
-    PlatformAdvanceVirtualClock(10);
-  }
-  static void RunFor(float seconds) {
-    float end = SimTime() + seconds;
-    while (SimTime() < end) Pass();
-  }
-  static bool RunUntil(const std::function<bool()> &done, float seconds) {
-    float end = SimTime() + seconds;
-    while (!done()) {
-      if (SimTime() >= end) return false;
-      Pass();
-    }
-    return true;
   }
 
   // A push key held for `seconds` as the mouse holds it: precision 1 in the
@@ -269,6 +196,47 @@ TEST_F(EvitaTest, KnobConversionsAtTheirEndsBreaksAndStartValues) {
   }
 }
 
+namespace {
+// The knob LEDs each mode lights, LEDs 61-72 from left to right: the
+// settings the mode uses, as the teaching text names the modes of each
+// LED. O2 in every mode; flow and PEEP in IPPV, CPPV and SIMV; frequency
+// and Ti:Te in IPPV, CPPV, BIPAP, SIMV, BIPAP-SIMV and MMV; pressure
+// increase in the modes with pressure breaths or ASB; tidal volume in
+// IPPV, CPPV, SIMV and MMV; pmax in IPPV and CPPV; pinsp in BIPAP and
+// BIPAP-SIMV; IMV frequency in SIMV, BIPAP-SIMV and MMV; CPAP for a CPAP
+// level or BIPAP's lower level; ASB in the modes with ASB. The assisted
+// modes light what IPPV and CPPV light; BIPAP-APRV takes its levels and
+// times from its menu and lights O2 only.
+struct KnobLedsOfMode {
+  int mode;
+  int lit[LED_ASB - LED_O2 + 1];
+};
+const KnobLedsOfMode LitKnobLeds[] = {
+    //                   O2 flow f Ti:Te rise VT pmax pinsp fIMV PEEP CPAP ASB
+    {MODE_IPPV,          {1, 1,  1, 1,   0,   1, 1,   0,    0,   1,   0,   0}},
+    {MODE_CPPV,          {1, 1,  1, 1,   0,   1, 1,   0,    0,   1,   0,   0}},
+    {MODE_IPPV_ASSIST,   {1, 1,  1, 1,   0,   1, 1,   0,    0,   1,   0,   0}},
+    {MODE_CPPV_ASSIST,   {1, 1,  1, 1,   0,   1, 1,   0,    0,   1,   0,   0}},
+    {MODE_BIPAP,         {1, 0,  1, 1,   1,   0, 0,   1,    0,   0,   1,   0}},
+    {MODE_SIMV,          {1, 1,  1, 1,   1,   1, 0,   0,    1,   1,   0,   1}},
+    {MODE_CPAP,          {1, 0,  0, 0,   1,   0, 0,   0,    0,   0,   1,   1}},
+    {MODE_ASB,           {1, 0,  0, 0,   1,   0, 0,   0,    0,   0,   1,   1}},
+    {MODE_CPAP_ASB,      {1, 0,  0, 0,   1,   0, 0,   0,    0,   0,   1,   1}},
+    {MODE_BIPAP_SIMV,    {1, 0,  1, 1,   1,   0, 0,   1,    1,   0,   1,   1}},
+    {MODE_BIPAP_APRV,    {1, 0,  0, 0,   0,   0, 0,   0,    0,   0,   0,   0}},
+    {MODE_MMV,           {1, 0,  1, 1,   1,   1, 0,   0,    1,   0,   0,   1}},
+    {MODE_MMV_ASB,       {1, 0,  1, 1,   1,   1, 0,   0,    1,   0,   0,   1}},
+};
+
+// Whether `led` (61-72) is lit in `mode` by the table above.
+int LitInMode(int led, int mode) {
+  for (const KnobLedsOfMode &m : LitKnobLeds)
+    if (m.mode == mode) return m.lit[led - LED_O2];
+  ADD_FAILURE() << "no knob LEDs written down for mode " << mode;
+  return -1;
+}
+}  // namespace
+
 TEST_F(EvitaTest, StartValuesRunCppv) {
   // Two frames: the mode follows the PEEP that the frame before read.
   Pass();
@@ -293,7 +261,7 @@ TEST_F(EvitaTest, StartValuesRunCppv) {
     EXPECT_EQ(GetValue(led), 0) << led;
   // CPPV uses O2, flow, frequency, Ti:Te, VT, pmax and PEEP.
   for (int led = LED_O2; led <= LED_ASB; led++)
-    EXPECT_EQ(GetValue(led), KnobLedLit(led, MODE_CPPV)) << led;
+    EXPECT_EQ(GetValue(led), LitInMode(led, MODE_CPPV)) << led;
   EXPECT_EQ(GetValue(LED_PMAX), 1);
   EXPECT_EQ(GetValue(LED_CPAP), 0);
 }
@@ -391,7 +359,7 @@ TEST_F(EvitaTest, ModesOfEveryGroup) {
     Pass();
     EXPECT_EQ(State.Mode, c.mode) << "key " << c.key << " radio " << c.radio;
     for (int led = LED_O2; led <= LED_ASB; led++)
-      EXPECT_EQ(GetValue(led), KnobLedLit(led, c.mode)) << "mode " << c.mode << " LED " << led;
+      EXPECT_EQ(GetValue(led), LitInMode(led, c.mode)) << "mode " << c.mode << " LED " << led;
   }
   // The main-page key shows the main menu and chooses no mode.
   SetUp();
@@ -763,7 +731,7 @@ TEST_F(EvitaTest, ApnoeaVentilationTakesOverAfterTheApnoeaTime) {
   ASSERT_TRUE(RunUntil([] { return State.Mode == MODE_APNOEA_VENT; }, 20));
   EXPECT_NEAR(SimTime() - lastBreath, 15, 0.1f);  // counted from the last breath
   Log.clear();
-  RunFor(12);
+  RunFor(11.5f);  // the third breath, due at 11 s, is not through its flow phase yet
   EXPECT_EQ(Segments(PHASE_INSPIRATION).size(), 2u);  // the CPPV rate, 10.9/min
   Hold(KEY_RESET_CHECK, 0.2f);
   EXPECT_EQ(State.Mode, MODE_CPAP);

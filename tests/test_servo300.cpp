@@ -34,6 +34,7 @@
 #include "timing.h"
 #include "uitest.h"
 #include "util.h"
+#include "ventilator_fixture.h"
 
 using namespace servo300;
 
@@ -90,76 +91,24 @@ std::vector<float> Starts(int phase) {
   return t;
 }
 
-// A res/ tree with what the fixture panel needs.
-void WriteFixtureTree(const std::string &dir) {
-  namespace fs = std::filesystem;
-  fs::remove_all(dir);
-  for (const char *sub : {"txt", "pal", "fnt", "pcx", "pel"}) fs::create_directories(dir + "/" + sub);
-  fs::copy_file(PULMO_SOURCE_DIR "/res/txt/e.lan", dir + "/txt/e.lan");
-  fs::copy_file(PULMO_SOURCE_DIR "/res/txt/g.lan", dir + "/txt/g.lan");
-  fs::copy_file(PULMO_SOURCE_DIR "/tests/fixtures/servo300/3e.pel", dir + "/pel/3e.pel");
-  std::string palette(2 + 3 * 256, 0);
-  palette[1] = (char)255;
-  for (int i = 0; i < 3 * 256; i++) palette[2 + i] = (char)(i / 12);
-  for (const char *name : {"farben1", "farben2", "3"})
-    std::ofstream(dir + "/pal/" + name + ".pal", std::ios::binary) << palette;
-  std::ofstream(dir + "/fnt/font.fnt", std::ios::binary) << uitest::TinyFontFile();
-  BITMAP *picture = create_bitmap_ex(8, 688, 640);
-  for (int y = 0; y < picture->h; y++)
-    for (int x = 0; x < picture->w; x++) putpixel(picture, x, y, (x + y) & 255);
-  PALETTE pal = {};
-  save_bitmap((dir + "/pcx/3.pcx").c_str(), picture, pal);
-  destroy_bitmap(picture);
-}
+// The fixture panel: the 107 elements with the ranges of the real panel.
+const VentilatorFixtureTree Servo300Tree = {
+    '3', "tests/fixtures/servo300/3e.pel", 688, 640, ELEMENT_COUNT, {}};
 
-class Servo300Test : public testing::Test {
+class Servo300Test : public VentilatorTest {
  protected:
-  static void SetUpTestSuite() {
-    uitest::StartHeadless(1024, 768);
-    static bool ready = false;
-    if (ready) return;
-    std::string dir = std::filesystem::current_path() / ("res-servo300-" + std::to_string(getpid()));
-    WriteFixtureTree(dir);
-    ASSERT_TRUE(LoadResources(dir.c_str()));
-    UseVentilator('3');
-    LanguageCode = 'e';
-    LoadLanguage();
-    ConfScreen();
-    ASSERT_EQ(FirstPseudoElement, ELEMENT_COUNT);
-    static ValueArray samples(SAMPLE_ROWS, SAMPLE_COLUMNS);
-    CurveSamples = &samples;
-    ready = true;
-  }
+  static void SetUpTestSuite() { StartRun(Servo300Tree); }
 
-  // What Reset does for a run of ventilator '3'.
+  // The program's reset, with the step recorded.
   void SetUp() override {
-    PlatformPollHook = nullptr;
-    RestoreParameterDefaults();
-    UseVentilator('3');
+    ResetRun();
     VentilatorStepSlot = RecordingStep;
-    CurveSamples->Clear();
-    TimingInit();
-    InitLungModel();
-    LungReset();
-    MeasurementReset(Lung.StepLength);
-    ResetElements();
-    SetLungDrive(0, 0, 50000);
-    MusclePressure = 0;
-    RespFlow = RespPressure = 0;
-    VentPhase = VentStepFlag = 0;
-    servo300::ResetVentilator();
     Log.clear();
     // Every reset is followed by one inspiratory effort of the patient;
     // these patients make none unless a test asks for it.
     Param(ParSpontInspPressure, 0);
   }
 
-  static void Param(int parameter, float value) {
-    PatientParameters[parameter].value = value;
-    DeriveLungModel();
-  }
-  // A knob or switch position as the element stores it.
-  static void Put(int element, float value) { ElementTable[element].value = value; }
   // The press edge of a push key as the mouse makes it: value 1 with
   // precision 1 in the first frame, precision 0 afterwards.
   static void Press(int key) {
@@ -170,30 +119,11 @@ class Servo300Test : public testing::Test {
     SetValueInt(key, 0, 0);
   }
 
-  // One main-loop pass: the frame, the steps now due, the detents, 10 ms.
-  static void Pass() {
-    servo300::UpdateFrame();
-    RunDueSteps();
-    servo300::AfterEvents();
-    PlatformAdvanceVirtualClock(10);
-  }
-  static void RunFor(float seconds) {
-    float end = SimTime() + seconds;
-    while (SimTime() < end) Pass();
-  }
   // Lamp test, blinking and scrolling follow real time, which the
   // simulation outpaces by its speed factor.
   static void RunForReal(float seconds) {
     float end = RealTime() + seconds;
     while (RealTime() < end) Pass();
-  }
-  static bool RunUntil(const std::function<bool()> &done, float seconds) {
-    float end = SimTime() + seconds;
-    while (!done()) {
-      if (SimTime() >= end) return false;
-      Pass();
-    }
-    return true;
   }
   // A frame without simulation steps at a blink phase (real time mod
   // 0.5 s, in centiseconds): below 25 the blinking things are on.

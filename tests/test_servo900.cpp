@@ -32,6 +32,7 @@
 #include "timing.h"
 #include "uitest.h"
 #include "util.h"
+#include "ventilator_fixture.h"
 
 using namespace servo900;
 
@@ -69,98 +70,24 @@ std::vector<Segment> Segments(int phase) {
   return out;
 }
 
-// A res/ tree with what the fixture panel needs: the English language
-// lines, a font, grey palettes and a picture whose pixels are (x + y) mod 256.
-void WriteFixtureTree(const std::string &dir) {
-  namespace fs = std::filesystem;
-  fs::remove_all(dir);
-  for (const char *sub : {"txt", "pal", "fnt", "pcx", "pel"}) fs::create_directories(dir + "/" + sub);
-  fs::copy_file(PULMO_SOURCE_DIR "/res/txt/e.lan", dir + "/txt/e.lan");
-  fs::copy_file(PULMO_SOURCE_DIR "/tests/fixtures/servo900/9e.pel", dir + "/pel/9e.pel");
-  std::string palette(2 + 3 * 256, 0);
-  palette[1] = (char)255;
-  for (int i = 0; i < 3 * 256; i++) palette[2 + i] = (char)(i / 12);
-  for (const char *name : {"farben1", "farben2", "9"})
-    std::ofstream(dir + "/pal/" + name + ".pal", std::ios::binary) << palette;
-  std::ofstream(dir + "/fnt/font.fnt", std::ios::binary) << uitest::TinyFontFile();
-  BITMAP *picture = create_bitmap_ex(8, 800, 450);
-  for (int y = 0; y < picture->h; y++)
-    for (int x = 0; x < picture->w; x++) putpixel(picture, x, y, (x + y) & 255);
-  PALETTE pal = {};
-  save_bitmap((dir + "/pcx/9.pcx").c_str(), picture, pal);
-  destroy_bitmap(picture);
-}
+// The fixture panel: the 43 elements with the ranges of the real panel.
+const VentilatorFixtureTree Servo900Tree = {
+    '9', "tests/fixtures/servo900/9e.pel", 800, 450, ELEMENT_COUNT, {}};
 
-class Servo900Test : public testing::Test {
+class Servo900Test : public VentilatorTest {
  protected:
-  static void SetUpTestSuite() {
-    uitest::StartHeadless();
-    static bool ready = false;
-    if (ready) return;
-    // One tree per process: ctest runs the cases of this file in parallel.
-    std::string dir = std::filesystem::current_path() / ("res-servo900-" + std::to_string(getpid()));
-    WriteFixtureTree(dir);
-    ASSERT_TRUE(LoadResources(dir.c_str()));
-    UseVentilator('9');
-    LanguageCode = 'e';
-    LoadLanguage();
-    ConfScreen();
-    ASSERT_EQ(FirstPseudoElement, ELEMENT_COUNT);
-    static ValueArray samples(SAMPLE_ROWS, SAMPLE_COLUMNS);
-    CurveSamples = &samples;
-    ready = true;
-  }
+  static void SetUpTestSuite() { StartRun(Servo900Tree); }
 
-  // What Reset does for a run of ventilator '9'.
+  // The program's reset, with the step recorded.
   void SetUp() override {
-    PlatformPollHook = nullptr;
-    RestoreParameterDefaults();
-    UseVentilator('9');
+    ResetRun();
     VentilatorStepSlot = RecordingStep;
-    CurveSamples->Clear();
-    TimingInit();
-    InitLungModel();
-    LungReset();
-    MeasurementReset(Lung.StepLength);
-    ResetElements();
-    SetLungDrive(0, 0, 50000);
-    MusclePressure = 0;
-    RespFlow = RespPressure = 0;
-    VentPhase = VentStepFlag = 0;
-    servo900::ResetVentilator();
     Log.clear();
     // Every reset is followed by one inspiratory effort of the patient;
     // these patients make none unless a test asks for it.
     Param(ParSpontInspPressure, 0);
   }
 
-  static void Param(int parameter, float value) {
-    PatientParameters[parameter].value = value;
-    DeriveLungModel();
-  }
-  // A knob or switch position as the element stores it.
-  static void Put(int element, float value) { ElementTable[element].value = value; }
-
-  // One main-loop pass: the frame, the steps now due, the detents, 10 ms.
-  static void Pass() {
-    servo900::UpdateFrame();
-    RunDueSteps();
-    servo900::AfterEvents();
-    PlatformAdvanceVirtualClock(10);
-  }
-  static void RunFor(float seconds) {
-    float end = SimTime() + seconds;
-    while (SimTime() < end) Pass();
-  }
-  // Passes until done() holds, at most `seconds`; whether it came true.
-  static bool RunUntil(const std::function<bool()> &done, float seconds) {
-    float end = SimTime() + seconds;
-    while (!done()) {
-      if (SimTime() >= end) return false;
-      Pass();
-    }
-    return true;
-  }
   // Frames without simulation steps until the blink clock (real time,
   // centiseconds mod 50) reads `phase`.
   static void FrameAtBlinkPhase(int phase) {

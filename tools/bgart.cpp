@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "outfiles.h"
@@ -77,12 +76,8 @@ void GlowStroke(cairo_t *cr, const Rgba &c, double width) {
 }
 
 void Background(cairo_t *cr) {
-  cairo_pattern_t *g = cairo_pattern_create_linear(0, 0, 0, H);
-  cairo_pattern_add_color_stop_rgb(g, 0, 0.06, 0.13, 0.22);
-  cairo_pattern_add_color_stop_rgb(g, 1, 0.02, 0.04, 0.08);
-  cairo_set_source(cr, g);
+  SetGradient(cr, 0, 0, 0, H, {0.06, 0.13, 0.22, 1}, {0.02, 0.04, 0.08, 1});
   cairo_paint(cr);
-  cairo_pattern_destroy(g);
   cairo_pattern_t *glow = cairo_pattern_create_radial(560, 300, 20, 560, 300, 420);
   cairo_pattern_add_color_stop_rgba(glow, 0, 0.10, 0.30, 0.45, 0.55);
   cairo_pattern_add_color_stop_rgba(glow, 1, 0.10, 0.30, 0.45, 0.0);
@@ -185,12 +180,8 @@ void Ventilator(cairo_t *cr) {
   // Housing: a rounded box with a light metal gradient.
   double x = 70, y = 214, w = 180, h = 170, r = 14;
   RoundedRect(cr, x, y, w, h, r);
-  cairo_pattern_t *metal = cairo_pattern_create_linear(0, y, 0, y + h);
-  cairo_pattern_add_color_stop_rgb(metal, 0, 0.84, 0.86, 0.88);
-  cairo_pattern_add_color_stop_rgb(metal, 1, 0.56, 0.60, 0.64);
-  cairo_set_source(cr, metal);
+  SetGradient(cr, 0, y, 0, y + h, {0.84, 0.86, 0.88, 1}, {0.56, 0.60, 0.64, 1});
   cairo_fill_preserve(cr);
-  cairo_pattern_destroy(metal);
   SetSource(cr, Rgb8(40, 46, 54));
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
@@ -385,17 +376,9 @@ int main(int argc, char **argv) {
   }
   std::string res = argv[1];
   cairo_surface_t *scene = DrawScene();
-  const unsigned char *data = cairo_image_surface_get_data(scene);
-  int stride = cairo_image_surface_get_stride(scene);
   QuantiseInput in;
-  in.rgb.resize(W * H);
+  AppendColours(scene, in.rgb);
   in.forced.assign(W * H, -1);
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) {
-      unsigned v;
-      std::memcpy(&v, data + y * stride + 4 * x, 4);
-      in.rgb[y * W + x] = v & 0xFFFFFF;
-    }
   Palette pal;
   for (const FixedColour &f : FixedColours) SetColour(pal, f.index, Rgb8(f.r, f.g, f.b), f.matchable);
   // Designed ramps for the materials first, so that thin glowing lines keep

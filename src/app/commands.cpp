@@ -77,7 +77,7 @@ constexpr int MAX_PAGE_NUMBER = 99999;
 struct Commands {
   bool numberEntry = false;  // between two F9 presses
   int number = 0;            // page number typed so far
-} K;
+} Handler;
 
 // ------------------------------------------------------------- actions
 void Quit() {
@@ -301,21 +301,21 @@ void RunFirstMatch(const KeyRow (&table)[N], int character, int scanCode) {
 }
 
 void Digit(int digit) {
-  if (!K.numberEntry) {
+  if (!Handler.numberEntry) {
     Curves.CurveType = digit;
     return;
   }
-  if (K.number <= (MAX_PAGE_NUMBER - digit) / 10) K.number = K.number * 10 + digit;
+  if (Handler.number <= (MAX_PAGE_NUMBER - digit) / 10) Handler.number = Handler.number * 10 + digit;
 }
 
 void PageNumberKey() {
-  if (!K.numberEntry) {
-    K.numberEntry = true;
-    K.number = 0;
+  if (!Handler.numberEntry) {
+    Handler.numberEntry = true;
+    Handler.number = 0;
     return;
   }
-  K.numberEntry = false;
-  GoToPage(K.number);
+  Handler.numberEntry = false;
+  GoToPage(Handler.number);
 }
 }  // namespace
 
@@ -351,12 +351,12 @@ void RunNamedCommand(const char *name) {
 }
 
 void ResetCommands() {
-  K.numberEntry = false;
-  K.number = 0;
+  Handler.numberEntry = false;
+  Handler.number = 0;
 }
 
-bool NumberEntryOn() { return K.numberEntry; }
-int EnteredNumber() { return K.number; }
+bool NumberEntryOn() { return Handler.numberEntry; }
+int EnteredNumber() { return Handler.number; }
 
 // ------------------------------------------------------------ print names
 namespace {

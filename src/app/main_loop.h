@@ -1,6 +1,8 @@
-// The spine of a run: the chosen ventilator and language, the input poll
-// and its event bits, the operating mode, the ventilator hook table, and
-// the outer loop, main loop and per-pass background work.
+// The spine of the program: the outer loop (selection, set-up of a run,
+// main loop, back to selection), one main-loop pass, the per-pass
+// background work and the reset of a running simulation. It fills, once,
+// the slots through which the lower layers reach it (the recorder's poll
+// step, the script's view of the selection screen and its end of a run).
 #pragma once
 
 // The main loop ends when it equals 1 (SwitchVentilator).

@@ -60,17 +60,17 @@ struct RecorderState {
   int started = 0;           // centiseconds at the start of either
   int eventsReplayed = 0;    // since the replay started
   bool restartPending = false;  // the last event went out: start again
-} R;
+} Recording;
 
 void CloseRecording() {
-  if (!R.RecordFile) return;
-  bool failed = R.writeFailed | (fclose(R.RecordFile) != 0);
-  R.RecordFile = nullptr;
-  ShowInfoMessage(failed ? LINE_FILE_NOT_WRITTEN : LINE_FILE_WRITTEN, R.fileName);
+  if (!Recording.RecordFile) return;
+  bool failed = Recording.writeFailed | (fclose(Recording.RecordFile) != 0);
+  Recording.RecordFile = nullptr;
+  ShowInfoMessage(failed ? LINE_FILE_NOT_WRITTEN : LINE_FILE_WRITTEN, Recording.fileName);
 }
 
 void Write(const unsigned char *b, int n) {
-  if (fwrite(b, 1, n, R.RecordFile) != (size_t)n) R.writeFailed = true;
+  if (fwrite(b, 1, n, Recording.RecordFile) != (size_t)n) Recording.writeFailed = true;
 }
 
 // The player gives up: normal operation, the poll's own events stand.
@@ -159,23 +159,23 @@ bool DecodeItem(const unsigned char *bytes, int size, RecordItem *item) {
 
 void ResetRecorder() {
   CloseRecording();
-  R.RecordClock = -1;
+  Recording.RecordClock = -1;
 }
 
 void ReplayFromBytes(const unsigned char *bytes, int size) {
-  R.givenBytes = bytes;
-  R.givenSize = bytes ? size : 0;
+  Recording.givenBytes = bytes;
+  Recording.givenSize = bytes ? size : 0;
 }
 
 void RecordStep() {
-  if (R.RecordClock == -1) {
-    snprintf(R.fileName, sizeof R.fileName, "out/%c%c.log", VentilatorCode, LanguageCode);
-    R.RecordFile = fopen(R.fileName, "wb");
-    if (!R.RecordFile) FatalError("%s%s", "Error writing ", R.fileName);
-    R.writeFailed = false;
-    R.RecordClock = R.started = ProgramCentiseconds();
+  if (Recording.RecordClock == -1) {
+    snprintf(Recording.fileName, sizeof Recording.fileName, "out/%c%c.log", VentilatorCode, LanguageCode);
+    Recording.RecordFile = fopen(Recording.fileName, "wb");
+    if (!Recording.RecordFile) FatalError("%s%s", "Error writing ", Recording.fileName);
+    Recording.writeFailed = false;
+    Recording.RecordClock = Recording.started = ProgramCentiseconds();
   }
-  if (!R.RecordFile) return;
+  if (!Recording.RecordFile) return;
   // Shift-D ends the recording; the key itself is not recorded.
   if ((EventFlags & EV_KEY) && (LastKey & 0xFF) == 'D') {
     OperatingMode = 2;
@@ -183,16 +183,16 @@ void RecordStep() {
     return;
   }
   if (!EventFlags) return;
-  int d = ProgramCentiseconds() - R.RecordClock;
+  int d = ProgramCentiseconds() - Recording.RecordClock;
   if (d < 0) d = 0;
-  R.RecordDelay = d;
+  Recording.RecordDelay = d;
   unsigned char item[RECORD_DELAY_MAX];  // a delay of any length goes in parts
   for (int left = d; left > 0;) {
     int part = left > 100 * RECORD_DELAY_MAX ? 100 * RECORD_DELAY_MAX : left;
     Write(item, EncodeDelay(part, item));
     left -= part;
   }
-  R.RecordClock += d;
+  Recording.RecordClock += d;
   if (EventFlags != EV_WHEEL) {
     Write(item, EncodeEvent(EventFlags, MouseX, MouseY, LastKey, item));
     return;
@@ -204,10 +204,10 @@ void RecordStep() {
 }
 
 void ReplayStep() {
-  if (R.RecordClock == -1) {
-    R.bytes = R.givenBytes;
-    R.size = R.givenSize;
-    if (!R.bytes) {
+  if (Recording.RecordClock == -1) {
+    Recording.bytes = Recording.givenBytes;
+    Recording.size = Recording.givenSize;
+    if (!Recording.bytes) {
       char object[8];
       snprintf(object, sizeof object, "%cE_LOG", VentilatorCode);
       object[0] = (char)(object[0] >= 'a' && object[0] <= 'z' ? object[0] - 'a' + 'A' : object[0]);
@@ -219,15 +219,15 @@ void ReplayStep() {
         EndReplay();
         return;
       }
-      R.bytes = ResourceData(object, &R.size);
+      Recording.bytes = ResourceData(object, &Recording.size);
     }
-    R.position = 0;
-    R.RecordClock = R.started = ProgramCentiseconds();
-    R.ReplayX = ScreenW / 2;
-    R.ReplayY = ScreenH / 2;
-    R.RecordDelay = 0;
-    R.eventsReplayed = 0;
-    R.restartPending = false;
+    Recording.position = 0;
+    Recording.RecordClock = Recording.started = ProgramCentiseconds();
+    Recording.ReplayX = ScreenW / 2;
+    Recording.ReplayY = ScreenH / 2;
+    Recording.RecordDelay = 0;
+    Recording.eventsReplayed = 0;
+    Recording.restartPending = false;
   }
   // A real click, key or wheel turn ends the replay and takes effect; real
   // movements of the mouse are ignored.
@@ -236,7 +236,7 @@ void ReplayStep() {
     return;
   }
   EventFlags = 0;
-  if (R.restartPending) {
+  if (Recording.restartPending) {
     RestartReplay();
     return;
   }
@@ -245,27 +245,27 @@ void ReplayStep() {
   // per pass.
   RecordItem item;
   for (;;) {
-    if (!DecodeItem(R.bytes + R.position, R.size - R.position, &item)) {
+    if (!DecodeItem(Recording.bytes + Recording.position, Recording.size - Recording.position, &item)) {
       // The end, or an item cut off there: after events, begin again;
       // a recording without events waits for the trainee.
-      if (R.eventsReplayed > 0) RestartReplay();
+      if (Recording.eventsReplayed > 0) RestartReplay();
       return;
     }
     if (!item.delay) break;
-    int total = R.RecordDelay + item.delay;
-    if (ProgramCentiseconds() - R.RecordClock < total) return;
-    R.RecordDelay = total;
-    R.position += item.length;
+    int total = Recording.RecordDelay + item.delay;
+    if (ProgramCentiseconds() - Recording.RecordClock < total) return;
+    Recording.RecordDelay = total;
+    Recording.position += item.length;
   }
-  R.position += item.length;
-  R.eventsReplayed++;
-  MouseX = R.ReplayX;
-  MouseY = R.ReplayY;
+  Recording.position += item.length;
+  Recording.eventsReplayed++;
+  MouseX = Recording.ReplayX;
+  MouseY = Recording.ReplayY;
   LastKey = 0;
   EventFlags = item.flags;
   if (item.flags == EV_MOVE) {
-    MouseX = R.ReplayX = item.x;
-    MouseY = R.ReplayY = item.y;
+    MouseX = Recording.ReplayX = item.x;
+    MouseY = Recording.ReplayY = item.y;
   } else if (item.flags == EV_KEY) {
     LastKey = item.key;
   } else if (item.flags == EV_WHEEL) {
@@ -273,20 +273,20 @@ void ReplayStep() {
     WheelShift = item.shift;
   }
   // The last event goes out in this pass; the next pass starts again.
-  if (R.position >= R.size) R.restartPending = true;
+  if (Recording.position >= Recording.size) Recording.restartPending = true;
 }
 
 // ------------------------------------------------------------ print names
 namespace {
 const InspectValue RecorderValues[] = {
-    {"RecordClock", [] { return (double)R.RecordClock; }, nullptr},
-    {"RecordDelay", [] { return (double)R.RecordDelay; }, nullptr},
-    {"ReplayX", [] { return (double)R.ReplayX; }, nullptr},
-    {"ReplayY", [] { return (double)R.ReplayY; }, nullptr},
+    {"RecordClock", [] { return (double)Recording.RecordClock; }, nullptr},
+    {"RecordDelay", [] { return (double)Recording.RecordDelay; }, nullptr},
+    {"ReplayX", [] { return (double)Recording.ReplayX; }, nullptr},
+    {"ReplayY", [] { return (double)Recording.ReplayY; }, nullptr},
     // Hundredths since the recording or replay began (0 in normal mode).
-    {"RecordTime", [] { return OperatingMode == 2 || R.RecordClock == -1 ? 0.0 : (double)(ProgramCentiseconds() - R.started); }, nullptr},
-    {"ReplayPosition", [] { return (double)R.position; }, nullptr},
-    {"ReplayEvents", [] { return (double)R.eventsReplayed; }, nullptr},
+    {"RecordTime", [] { return OperatingMode == 2 || Recording.RecordClock == -1 ? 0.0 : (double)(ProgramCentiseconds() - Recording.started); }, nullptr},
+    {"ReplayPosition", [] { return (double)Recording.position; }, nullptr},
+    {"ReplayEvents", [] { return (double)Recording.eventsReplayed; }, nullptr},
 };
 INSPECT_TABLE(RecorderValues);
 }  // namespace

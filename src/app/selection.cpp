@@ -52,7 +52,7 @@ struct Layouts {
   bool built;
   char current[LAYOUT_FILE];  // CurrentLayout: as configured
   int currentIndex;
-} L;
+} KeyboardLayouts;
 
 bool Open = false;  // the selection screen is up
 
@@ -72,10 +72,10 @@ bool AllBlank(const char *s) {
 // A full list gives its last place to the newcomer, so that the configured
 // layout always has an entry.
 void AddLayout(const char *file, const char *name) {
-  if (L.count >= MAX_LAYOUTS) L.count = MAX_LAYOUTS - 1;
-  CopyText(L.files[L.count], file, LAYOUT_FILE);
-  CopyText(L.names[L.count], name, LAYOUT_NAME);
-  L.count++;
+  if (KeyboardLayouts.count >= MAX_LAYOUTS) KeyboardLayouts.count = MAX_LAYOUTS - 1;
+  CopyText(KeyboardLayouts.files[KeyboardLayouts.count], file, LAYOUT_FILE);
+  CopyText(KeyboardLayouts.names[KeyboardLayouts.count], name, LAYOUT_NAME);
+  KeyboardLayouts.count++;
 }
 
 // Every object "XX_CFG" of keyboard.dat is a layout: file name "xx", display
@@ -108,20 +108,20 @@ void ReadLayouts() {
 
 void Swap(int i, int j) {
   char file[LAYOUT_FILE], name[LAYOUT_NAME];
-  memcpy(file, L.files[i], LAYOUT_FILE);
-  memcpy(L.files[i], L.files[j], LAYOUT_FILE);
-  memcpy(L.files[j], file, LAYOUT_FILE);
-  memcpy(name, L.names[i], LAYOUT_NAME);
-  memcpy(L.names[i], L.names[j], LAYOUT_NAME);
-  memcpy(L.names[j], name, LAYOUT_NAME);
+  memcpy(file, KeyboardLayouts.files[i], LAYOUT_FILE);
+  memcpy(KeyboardLayouts.files[i], KeyboardLayouts.files[j], LAYOUT_FILE);
+  memcpy(KeyboardLayouts.files[j], file, LAYOUT_FILE);
+  memcpy(name, KeyboardLayouts.names[i], LAYOUT_NAME);
+  memcpy(KeyboardLayouts.names[i], KeyboardLayouts.names[j], LAYOUT_NAME);
+  memcpy(KeyboardLayouts.names[j], name, LAYOUT_NAME);
 }
 
 // By display name, case-insensitive; equal names keep their order.
 void SortLayouts() {
   for (bool swapped = true; swapped;) {
     swapped = false;
-    for (int i = 0; i + 1 < L.count; i++)
-      if (strcasecmp(L.names[i], L.names[i + 1]) > 0) {
+    for (int i = 0; i + 1 < KeyboardLayouts.count; i++)
+      if (strcasecmp(KeyboardLayouts.names[i], KeyboardLayouts.names[i + 1]) > 0) {
         Swap(i, i + 1);
         swapped = true;
       }
@@ -130,20 +130,20 @@ void SortLayouts() {
 
 void DetermineLayouts() {
   const char *configured = get_config_string("system", "keyboard", "");
-  CopyText(L.current, configured && !AllBlank(configured) ? configured : "us", LAYOUT_FILE);
-  if (!L.built) {
-    L.built = true;
+  CopyText(KeyboardLayouts.current, configured && !AllBlank(configured) ? configured : "us", LAYOUT_FILE);
+  if (!KeyboardLayouts.built) {
+    KeyboardLayouts.built = true;
     ReadLayouts();
     SortLayouts();
   }
-  L.currentIndex = -1;
-  for (int i = 0; i < L.count && L.currentIndex < 0; i++)
-    if (strcasecmp(L.files[i], L.current) == 0) L.currentIndex = i;
-  if (L.currentIndex < 0) {
-    printf("Warning: current keyboard, (%s), not found in keyboard.dat\n", L.current);
+  KeyboardLayouts.currentIndex = -1;
+  for (int i = 0; i < KeyboardLayouts.count && KeyboardLayouts.currentIndex < 0; i++)
+    if (strcasecmp(KeyboardLayouts.files[i], KeyboardLayouts.current) == 0) KeyboardLayouts.currentIndex = i;
+  if (KeyboardLayouts.currentIndex < 0) {
+    printf("Warning: current keyboard, (%s), not found in keyboard.dat\n", KeyboardLayouts.current);
     fflush(stdout);
-    AddLayout(L.current, L.current);
-    L.currentIndex = L.count - 1;
+    AddLayout(KeyboardLayouts.current, KeyboardLayouts.current);
+    KeyboardLayouts.currentIndex = KeyboardLayouts.count - 1;
   }
 }
 
@@ -335,10 +335,10 @@ char *LanguageEntry(int index, int *size) {
 
 char *LayoutEntry(int index, int *size) {
   if (index < 0) {
-    *size = L.count;
+    *size = KeyboardLayouts.count;
     return nullptr;
   }
-  return L.names[index];
+  return KeyboardLayouts.names[index];
 }
 
 char KeyboardButtonText[LAYOUT_NAME + 32];
@@ -426,16 +426,16 @@ void DrawPanel() {
 // selection screen and stores nothing.
 void ChooseLayout() {
   DrawPanel();
-  int rows = L.count < MAX_LAYOUT_ROWS ? L.count : MAX_LAYOUT_ROWS;
+  int rows = KeyboardLayouts.count < MAX_LAYOUT_ROWS ? KeyboardLayouts.count : MAX_LAYOUT_ROWS;
   KeyboardDialog[KEYBOARD_LIST].h = (rows > 0 ? rows : 1) * ROW_PX + 2 * LIST_MARGIN;
-  KeyboardDialog[KEYBOARD_LIST].d1 = L.currentIndex;
+  KeyboardDialog[KEYBOARD_LIST].d1 = KeyboardLayouts.currentIndex;
   KeyboardDialog[KEYBOARD_LIST].d2 = 0;
   PlatformClearKeyBuffer();
   WaitForButtonsUp();
   int ended = GuiDialog(KeyboardDialog, -1);
   if (ended != KEYBOARD_OK && ended != KEYBOARD_LIST) return;
   int chosen = KeyboardDialog[KEYBOARD_LIST].d1;
-  if (chosen >= 0 && chosen < L.count) set_config_string("system", "keyboard", L.files[chosen]);
+  if (chosen >= 0 && chosen < KeyboardLayouts.count) set_config_string("system", "keyboard", KeyboardLayouts.files[chosen]);
   if (!PlatformSaveSettings())
     fprintf(stderr, "Could not store the keyboard layout in %s\n",
             *PlatformSettingsFile() ? PlatformSettingsFile() : "a settings folder (no home folder)");
@@ -450,7 +450,7 @@ void SelectVentilator() {
   ShowPicture();
   if (!UiFont.widths) SelectUiFont();
   snprintf(KeyboardButtonText, sizeof KeyboardButtonText, "Keyboard Mapping: %s",
-           L.names[L.currentIndex]);
+           KeyboardLayouts.names[KeyboardLayouts.currentIndex]);
   Open = true;
   for (;;) {
     PlatformClearKeyBuffer();
@@ -489,7 +489,7 @@ const InspectValue SelectionValues[] = {
     {"SelectionOpen", [] { return (double)SelectionOpen(); }, nullptr},
     {"VentilatorChoice", [] { return (double)VentilatorChoice(); }, nullptr},
     {"LanguageChoice", [] { return (double)LanguageChoice(); }, nullptr},
-    {"KeyboardLayout", nullptr, [] { return (const char *)L.current; }},
+    {"KeyboardLayout", nullptr, [] { return (const char *)KeyboardLayouts.current; }},
 };
 INSPECT_TABLE(SelectionValues);
 }  // namespace

@@ -1,6 +1,8 @@
 // PCX pictures checked before the library loads them.
 #include "picture.h"
 
+#include <allegro.h>
+
 #include <cstdio>
 #include <cstring>
 

@@ -6,9 +6,10 @@
 // reaches the loader.
 #pragma once
 
-#include <allegro.h>
-
 #include <cstddef>
+
+struct BITMAP;
+struct RGB;
 
 constexpr int PICTURE_LIMIT = 4096;  // px, width and height
 

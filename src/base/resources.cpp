@@ -1,6 +1,7 @@
 // Resource objects, from the appended datafile or from a res/ tree.
 #include "resources.h"
 
+#include <allegro.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,10 +30,10 @@ struct Resources {
   DATAFILE *datafile = nullptr;
   std::vector<Object> objects;
   std::vector<std::vector<unsigned char>> ownedData;  // read from a res/ tree
-} R;
+} Loaded;
 
 const Object *Find(const char *name) {
-  for (const Object &o : R.objects)
+  for (const Object &o : Loaded.objects)
     if (o.name == name) return &o;
   return nullptr;
 }
@@ -82,9 +83,9 @@ DATAFILE *LoadAppendedDatafile() {
 
 bool LoadFromDatafile() {
   set_color_conversion(COLORCONV_NONE);
-  R.datafile = Platform.headless ? LoadAppendedDatafile() : load_datafile("#");
-  if (!R.datafile) return false;
-  for (DATAFILE *d = R.datafile; d->type != DAT_END; d++) {
+  Loaded.datafile = Platform.headless ? LoadAppendedDatafile() : load_datafile("#");
+  if (!Loaded.datafile) return false;
+  for (DATAFILE *d = Loaded.datafile; d->type != DAT_END; d++) {
     Object o;
     o.name = get_datafile_property(d, DAT_NAME);
     if (d->type == DAT_BITMAP) o.bitmap = (BITMAP *)d->dat;
@@ -92,7 +93,7 @@ bool LoadFromDatafile() {
       o.data = (const unsigned char *)d->dat;
       o.size = (int)d->size;
     }
-    R.objects.push_back(o);
+    Loaded.objects.push_back(o);
   }
   return true;
 }
@@ -130,11 +131,11 @@ bool LoadFromTree(const char *dir) {
         // An empty file is data too (of no bytes); its reader says what
         // is missing.
         bytes.push_back(0);
-        R.ownedData.push_back(std::move(bytes));
-        o.data = R.ownedData.back().data();
-        o.size = (int)R.ownedData.back().size() - 1;
+        Loaded.ownedData.push_back(std::move(bytes));
+        o.data = Loaded.ownedData.back().data();
+        o.size = (int)Loaded.ownedData.back().size() - 1;
       }
-      R.objects.push_back(o);
+      Loaded.objects.push_back(o);
       any = true;
     }
     closedir(d);
@@ -160,13 +161,13 @@ bool LoadResources(const char *dir) {
 }
 
 void FreeResources() {
-  if (R.datafile) unload_datafile(R.datafile);
+  if (Loaded.datafile) unload_datafile(Loaded.datafile);
   else
-    for (Object &o : R.objects)
+    for (Object &o : Loaded.objects)
       if (o.bitmap) destroy_bitmap(o.bitmap);
-  R.datafile = nullptr;
-  R.objects.clear();
-  R.ownedData.clear();
+  Loaded.datafile = nullptr;
+  Loaded.objects.clear();
+  Loaded.ownedData.clear();
 }
 
 bool ResourceExists(const char *name) { return Find(name) != nullptr; }

@@ -4,7 +4,7 @@
 // --res) at a res/ tree to see edits without relinking.
 #pragma once
 
-#include <allegro.h>
+struct BITMAP;
 
 // Loads the resources once for the whole run. dir == nullptr reads the
 // datafile appended to the executable. False when nothing could be loaded;

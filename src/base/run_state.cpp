@@ -3,7 +3,7 @@
 
 #include "print_registry.h"
 
-char VentilatorCode = '9';
+char VentilatorCode = 0;  // none until the selection or a script chooses
 char LanguageCode = 'e';
 int OperatingMode = 2;
 bool DeveloperMode = false;

@@ -3,7 +3,7 @@
 // live or replayed), and whether the main loop is to end.
 #pragma once
 
-extern char VentilatorCode;  // the chosen ventilator's code (its registry row)
+extern char VentilatorCode;  // the chosen ventilator's code (its registry row), 0 before
 extern char LanguageCode;    // 'e' or 'g'
 extern int OperatingMode;    // 1 recording, 2 normal, 3 replay
 extern bool DeveloperMode;   // PULMO_PROG is set

@@ -9,7 +9,7 @@ struct TextStream {
   int size = 0;
   int position = 0;
   bool cut = false;  // the last ReadLine stopped at its limit mid-line
-} S;
+} Stream;
 }  // namespace
 
 void OpenTextObject(const char *object) {
@@ -19,20 +19,20 @@ void OpenTextObject(const char *object) {
 }
 
 void OpenTextBytes(const unsigned char *bytes, int size) {
-  S.bytes = bytes;
-  S.size = size;
-  S.position = 0;
-  S.cut = false;
+  Stream.bytes = bytes;
+  Stream.size = size;
+  Stream.position = 0;
+  Stream.cut = false;
 }
 
-int ReadByte() { return S.position < S.size ? S.bytes[S.position++] : -1; }
+int ReadByte() { return Stream.position < Stream.size ? Stream.bytes[Stream.position++] : -1; }
 
 void UnreadByte() {
-  if (S.position > 0) S.position--;
+  if (Stream.position > 0) Stream.position--;
 }
 
-bool AtEnd() { return S.position >= S.size; }
-int Position() { return S.position; }
+bool AtEnd() { return Stream.position >= Stream.size; }
+int Position() { return Stream.position; }
 
 // Reads up to a line feed, the end, or n - 1 consumed bytes. Carriage
 // returns are dropped but count against the limit, so a long line goes on
@@ -51,12 +51,12 @@ int ReadLine(char *buffer, int n) {
   }
   // Stopped at the limit: the line is whole when only its end follows,
   // which is then taken too, so that the next call reads the next line.
-  S.cut = false;
-  if (consumed >= n - 1 && S.position < S.size) {
-    int p = S.position;
-    if (S.bytes[p] == '\r' && p + 1 < S.size && S.bytes[p + 1] == '\n') p++;
-    if (S.bytes[p] == '\n') S.position = p + 1;
-    else S.cut = true;
+  Stream.cut = false;
+  if (consumed >= n - 1 && Stream.position < Stream.size) {
+    int p = Stream.position;
+    if (Stream.bytes[p] == '\r' && p + 1 < Stream.size && Stream.bytes[p + 1] == '\n') p++;
+    if (Stream.bytes[p] == '\n') Stream.position = p + 1;
+    else Stream.cut = true;
   }
   if (!any) return -1;
   buffer[stored] = 0;
@@ -73,7 +73,7 @@ int ReadDataLine(char *buffer, int n) {
     if (buffer[0] == '#') {
       comments = true;
       // The rest of a long comment line is comment too.
-      for (int c; S.cut && (c = ReadByte()) >= 0 && c != '\n';) {}
+      for (int c; Stream.cut && (c = ReadByte()) >= 0 && c != '\n';) {}
       continue;
     }
     bool blank = true;
@@ -84,4 +84,4 @@ int ReadDataLine(char *buffer, int n) {
   }
 }
 
-bool LineWasCut() { return S.cut; }
+bool LineWasCut() { return Stream.cut; }

@@ -30,10 +30,10 @@ struct Timing {
   float cycleTimeValue = 0;
   double breathMark = 0;   // simulated time at the start of the patient's breath, s
 };
-Timing T;
+Timing Clocks;
 
 double ProgramSecondsExact() { return ProgramCentiseconds() * 0.01; }
-double RealNow() { return ProgramSecondsExact() - T.realOffset; }
+double RealNow() { return ProgramSecondsExact() - Clocks.realOffset; }
 
 // The internal errors carry the line numbers this module has always
 // reported, so that a trainer's bug report stays comparable.
@@ -43,21 +43,21 @@ double RealNow() { return ProgramSecondsExact() - T.realOffset; }
 }  // namespace
 
 void TimingRestart() {
-  T = Timing{};
+  Clocks = Timing{};
   TimingInit();
 }
 
 void TimingInit() {
-  T.programStart = ClockCentiseconds(0);
+  Clocks.programStart = ClockCentiseconds(0);
   SimClockReset();
 }
 
-int ProgramCentiseconds() { return ClockCentiseconds(T.programStart); }
+int ProgramCentiseconds() { return ClockCentiseconds(Clocks.programStart); }
 float ProgramSeconds() { return ProgramCentiseconds() * 0.01f; }
 
 void SimClockReset() {
-  T.realOffset = ProgramSecondsExact();
-  T.simBase = 0;
+  Clocks.realOffset = ProgramSecondsExact();
+  Clocks.simBase = 0;
   SetSimSpeed(1.0f);
   SimStepDue(0);
   CycleRestart(0);
@@ -66,24 +66,24 @@ void SimClockReset() {
 
 float RealTime() { return (float)RealNow(); }
 
-void PauseBegin() { T.pauseStart = RealNow(); }
-void PauseEnd() { T.simBase += RealNow() - T.pauseStart; }
+void PauseBegin() { Clocks.pauseStart = RealNow(); }
+void PauseEnd() { Clocks.simBase += RealNow() - Clocks.pauseStart; }
 
 void SetSimSpeed(float factor) {
-  if (factor == T.simSpeed) return;
+  if (factor == Clocks.simSpeed) return;
   if (factor == 0.0f) InternalError(46);
   double now = RealNow();
   // Keep the paced target (now - SimBase) * SimSpeed unchanged.
-  T.simBase = now + (T.simSpeed / factor) * (T.simBase - now);
-  T.simSpeed = factor;
+  Clocks.simBase = now + (Clocks.simSpeed / factor) * (Clocks.simBase - now);
+  Clocks.simSpeed = factor;
 }
 
-float SimSpeedFactor() { return T.simSpeed; }
-float SimTime() { return (float)T.simTime; }
+float SimSpeedFactor() { return Clocks.simSpeed; }
+float SimTime() { return (float)Clocks.simTime; }
 
 bool SimStepDue(float dt) {
   double now = RealNow();
-  double lag = (now - T.simBase) * T.simSpeed - T.simTime;
+  double lag = (now - Clocks.simBase) * Clocks.simSpeed - Clocks.simTime;
   if (!(lag > 0.0)) {
     // Simulated time is ahead of the paced target. Less than one step
     // ahead is the normal overshoot of the last step: it is kept, so that
@@ -92,36 +92,36 @@ bool SimStepDue(float dt) {
     // 120 steps/s and 10 ms frames, eight times too fast at speed 0.1).
     // Further ahead (after a reset, which keeps SimTime) or a lag that is
     // not a number: re-base so that the lag is exactly 0.
-    if (!(lag > -dt)) T.simBase = now - T.simTime / T.simSpeed;
+    if (!(lag > -dt)) Clocks.simBase = now - Clocks.simTime / Clocks.simSpeed;
     return false;
   }
   if (lag <= 1.0) {
-    T.stepStart = T.simTime;
-    if (dt > 0) T.stepLength = dt;
-    T.simTime += dt;
+    Clocks.stepStart = Clocks.simTime;
+    if (dt > 0) Clocks.stepLength = dt;
+    Clocks.simTime += dt;
     return true;
   }
   // Held up for more than a simulated second: drop the lost time and catch
   // up only 0.2 s, so a slow machine runs slower than real time instead of
   // locking up in the step loop.
-  if (T.simSpeed == 0.0f) InternalError(73);
-  T.simBase = now - (T.simTime + 0.2) / T.simSpeed;
+  if (Clocks.simSpeed == 0.0f) InternalError(73);
+  Clocks.simBase = now - (Clocks.simTime + 0.2) / Clocks.simSpeed;
   return false;
 }
 
 void SimTimeSkip(double seconds) {
-  T.simTime += seconds;
-  T.stepStart += seconds;
-  T.cycleOffset += seconds;
-  T.breathMark += seconds;
-  if (T.simSpeed > 0) T.simBase -= seconds / T.simSpeed;
+  Clocks.simTime += seconds;
+  Clocks.stepStart += seconds;
+  Clocks.cycleOffset += seconds;
+  Clocks.breathMark += seconds;
+  if (Clocks.simSpeed > 0) Clocks.simBase -= seconds / Clocks.simSpeed;
 }
 
-float CycleTime() { return T.cycleTimeValue; }
+float CycleTime() { return Clocks.cycleTimeValue; }
 
 void CycleUpdate() {
-  T.stepStart = T.simTime;
-  T.cycleTimeValue = (float)(T.simTime - T.cycleOffset);
+  Clocks.stepStart = Clocks.simTime;
+  Clocks.cycleTimeValue = (float)(Clocks.simTime - Clocks.cycleOffset);
 }
 
 // A model restarts its cycle from inside a step, when SimTime already
@@ -129,14 +129,14 @@ void CycleUpdate() {
 // reads t0 for the rest of this step and t0 + dt after it, so a cycle of n
 // steps lasts n steps and not n + 1.
 void CycleRestart(float t0) {
-  T.cycleOffset = T.stepStart - t0;
-  T.cycleTimeValue = t0;
+  Clocks.cycleOffset = Clocks.stepStart - t0;
+  Clocks.cycleTimeValue = t0;
 }
 
-bool CycleReached(float t) { return T.cycleTimeValue > t - 0.5f * T.stepLength; }
+bool CycleReached(float t) { return Clocks.cycleTimeValue > t - 0.5f * Clocks.stepLength; }
 
-void BreathRestart() { T.breathMark = T.simTime; }
-float BreathTime() { return (float)(T.simTime - T.breathMark); }
+void BreathRestart() { Clocks.breathMark = Clocks.simTime; }
+float BreathTime() { return (float)(Clocks.simTime - Clocks.breathMark); }
 
 // ------------------------------------------------------------ print names
 namespace {

@@ -7,6 +7,8 @@
 #include "curves.h"
 #include "print_registry.h"
 
+#include <allegro.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>

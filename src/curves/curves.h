@@ -8,7 +8,7 @@
 // the text dump of the sample record ("plot%04i.dat").
 #pragma once
 
-#include <allegro.h>
+struct BITMAP;
 
 constexpr int CURVE_PRESETS = 15;
 constexpr int CURVE_COLUMNS = 32;  // sample columns that have a name and unit

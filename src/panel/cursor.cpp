@@ -24,10 +24,10 @@ struct Cursor {
   int hideCount = 0;         // hides in progress while something is drawn
   int shape = 0;             // 0 none, 1 hand, 2 syringe, 3 arrow
   bool overElement = false;  // the last hit test found a panel element
-} C;
+} CursorState;
 
-int SpriteW() { return C.sprite ? C.sprite->w : 0; }
-int SpriteH() { return C.sprite ? C.sprite->h : 0; }
+int SpriteW() { return CursorState.sprite ? CursorState.sprite->w : 0; }
+int SpriteH() { return CursorState.sprite ? CursorState.sprite->h : 0; }
 
 // Screen rectangle of a bitmap that lives in the screen.
 void ScreenRect(BITMAP *b, int *x, int *y) {
@@ -46,58 +46,58 @@ bool Inside(BITMAP *area, int x, int y) {
 // too, so that an inner end never brings the cursor back before the outer
 // drawing is done.
 void BeginHide(int x, int y, int w, int h) {
-  if (C.hideCount > 0) {
-    C.hideCount++;
+  if (CursorState.hideCount > 0) {
+    CursorState.hideCount++;
     return;
   }
-  if (!C.shown || w <= 0 || h <= 0) return;
-  int x2 = C.x1 + SpriteW() - 1, y2 = C.y1 + SpriteH() - 1;
-  if (C.x1 > x + w - 1 || x2 < x || C.y1 > y + h - 1 || y2 < y) return;
+  if (!CursorState.shown || w <= 0 || h <= 0) return;
+  int x2 = CursorState.x1 + SpriteW() - 1, y2 = CursorState.y1 + SpriteH() - 1;
+  if (CursorState.x1 > x + w - 1 || x2 < x || CursorState.y1 > y + h - 1 || y2 < y) return;
   HideCursor();
-  C.hideCount = 1;
+  CursorState.hideCount = 1;
 }
 }  // namespace
 
 // ----------------------------------------------------------------- cursor
 void SetCursorShape(BITMAP *sprite, int hotX, int hotY) {
-  bool wasShown = C.shown;
+  bool wasShown = CursorState.shown;
   if (wasShown) HideCursor();
-  C.sprite = sprite;
-  C.hotX = hotX;
-  C.hotY = hotY;
-  if (C.saveUnder) destroy_bitmap(C.saveUnder);
-  C.saveUnder = sprite ? create_bitmap_ex(8, sprite->w, sprite->h) : nullptr;
-  if (wasShown) ShowCursor(C.lastX, C.lastY);
+  CursorState.sprite = sprite;
+  CursorState.hotX = hotX;
+  CursorState.hotY = hotY;
+  if (CursorState.saveUnder) destroy_bitmap(CursorState.saveUnder);
+  CursorState.saveUnder = sprite ? create_bitmap_ex(8, sprite->w, sprite->h) : nullptr;
+  if (wasShown) ShowCursor(CursorState.lastX, CursorState.lastY);
 }
 
 void ShowCursor(int x, int y) {
   // Shown twice, the second save-under would hold the cursor itself.
-  if (C.shown) HideCursor();
-  C.lastX = x;
-  C.lastY = y;
-  C.x1 = x - C.hotX;
-  C.y1 = y - C.hotY;
-  C.shown = true;
-  C.hideCount = 0;
-  if (!C.sprite || !C.saveUnder || !Screen) return;
+  if (CursorState.shown) HideCursor();
+  CursorState.lastX = x;
+  CursorState.lastY = y;
+  CursorState.x1 = x - CursorState.hotX;
+  CursorState.y1 = y - CursorState.hotY;
+  CursorState.shown = true;
+  CursorState.hideCount = 0;
+  if (!CursorState.sprite || !CursorState.saveUnder || !Screen) return;
   PlatformAcquireScreen();
-  blit(Screen, C.saveUnder, C.x1, C.y1, 0, 0, C.sprite->w, C.sprite->h);
-  draw_sprite(Screen, C.sprite, C.x1, C.y1);
+  blit(Screen, CursorState.saveUnder, CursorState.x1, CursorState.y1, 0, 0, CursorState.sprite->w, CursorState.sprite->h);
+  draw_sprite(Screen, CursorState.sprite, CursorState.x1, CursorState.y1);
   PlatformReleaseScreen();
 }
 
 void HideCursor() {
   // Only a cursor on the screen has pixels to put back; a stale save-under
   // would paint over newer drawing.
-  if (!C.shown) return;
-  C.shown = false;
-  if (!C.sprite || !C.saveUnder || !Screen) return;
+  if (!CursorState.shown) return;
+  CursorState.shown = false;
+  if (!CursorState.sprite || !CursorState.saveUnder || !Screen) return;
   PlatformAcquireScreen();
-  blit(C.saveUnder, Screen, 0, 0, C.x1, C.y1, C.sprite->w, C.sprite->h);
+  blit(CursorState.saveUnder, Screen, 0, 0, CursorState.x1, CursorState.y1, CursorState.sprite->w, CursorState.sprite->h);
   PlatformReleaseScreen();
 }
 
-bool CursorShown() { return C.shown; }
+bool CursorShown() { return CursorState.shown; }
 
 void HideCursorOver(BITMAP *b) {
   if (!b || !Screen || !is_same_bitmap(b, Screen)) {
@@ -112,8 +112,8 @@ void HideCursorOver(BITMAP *b) {
 void HideCursorOverRect(int x, int y, int w, int h) { BeginHide(x, y, w, h); }
 
 void EndCursorHide() {
-  if (C.hideCount <= 0) return;
-  if (--C.hideCount == 0) ShowCursor(C.lastX, C.lastY);
+  if (CursorState.hideCount <= 0) return;
+  if (--CursorState.hideCount == 0) ShowCursor(CursorState.lastX, CursorState.lastY);
 }
 
 // -------------------------------------------------------------- hit test
@@ -136,13 +136,13 @@ int ElementUnderMouse() {
   }
   if (CurveElement > 0 && Inside(ElementTable[CurveElement].area, MouseX, MouseY)) shape = STYLE_ARROW;
   PanelStyle &s = StyleTable[shape];
-  if (shape != C.shape || s.frames[0] != C.sprite) {
+  if (shape != CursorState.shape || s.frames[0] != CursorState.sprite) {
     SetCursorShape(s.frames[0], s.hotX[0], s.hotY[0]);
-    C.shape = shape;
+    CursorState.shape = shape;
   }
   bool over = i >= 1 && i != TextElement && i != CurveElement;
-  if (over != C.overElement) {
-    C.overElement = over;
+  if (over != CursorState.overElement) {
+    CursorState.overElement = over;
     // Colours 5 and 6 show their alternative values while the mouse is over
     // an element.
     int slot = over ? SLOT_ALTERNATIVE : SLOT_BASIC;
@@ -153,8 +153,8 @@ int ElementUnderMouse() {
 }
 
 void ForgetMouseOver() {
-  C.overElement = false;
-  C.shape = 0;
+  CursorState.overElement = false;
+  CursorState.shape = 0;
 }
 
 bool InsideArea(BITMAP *area, int x, int y) { return Inside(area, x, y); }

@@ -12,23 +12,23 @@ struct Gui {
   // manager sees it and sends the click, and the clicked object's own loop
   // must still find the button down, however short the press was.
   bool holdPress = false;
-} G;
+} DialogState;
 
 int MouseB() {
   // The library's timer thread asks too (double clicks); only the program's
   // own thread polls.
   if (!PlatformOnProgramThread()) return PlatformMouseB();
-  if (G.holdPress) G.holdPress = false;
+  if (DialogState.holdPress) DialogState.holdPress = false;
   else PlatformDialogPoll();
   int b = PlatformMouseB();
-  if (b & ~G.lastButtons) G.holdPress = true;
-  G.lastButtons = b;
+  if (b & ~DialogState.lastButtons) DialogState.holdPress = true;
+  DialogState.lastButtons = b;
   return b;
 }
 
 void Begin() {
-  G.lastButtons = PlatformMouseB();
-  G.holdPress = false;
+  DialogState.lastButtons = PlatformMouseB();
+  DialogState.holdPress = false;
 }
 }  // namespace
 

@@ -3,7 +3,7 @@
 // the platform, and advance a scripted run as a trainee's hand would.
 #pragma once
 
-#include <allegro.h>
+struct DIALOG;
 
 // Runs a dialog of the library's standard objects; returns the index of the
 // object that closed it, -1 when Esc closed it.

@@ -8,6 +8,8 @@
 // the object and line, one that can be cut is cut with a note on stderr.
 #include "panel.h"
 
+#include <allegro.h>
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -103,7 +105,7 @@ struct Reader {
   int originX;               // px, CurrentPanelLayout.originX
   bool haveFont;
   RawFont font;              // font of the last 'f' record
-} Rd;
+} Reading;
 
 bool Configured = false;  // the tables hold bitmaps that UnConfScreen frees
 
@@ -114,7 +116,7 @@ void Refuse(const char *format, ...) {
   va_start(args, format);
   vsnprintf(reason, sizeof reason, format, args);
   va_end(args);
-  FatalError("panel file %s line %i: %s", Rd.object, Rd.line, reason);
+  FatalError("panel file %s line %i: %s", Reading.object, Reading.line, reason);
 }
 
 void Note(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -124,7 +126,7 @@ void Note(const char *format, ...) {
   va_start(args, format);
   vsnprintf(reason, sizeof reason, format, args);
   va_end(args);
-  fprintf(stderr, "panel file %s line %i: %s\n", Rd.object, Rd.line, reason);
+  fprintf(stderr, "panel file %s line %i: %s\n", Reading.object, Reading.line, reason);
 }
 
 // Line number of the line ReadDataLine just returned: one more than the
@@ -132,9 +134,9 @@ void Note(const char *format, ...) {
 // last call.
 int LineNumberNow() {
   int end = Position();
-  for (; Rd.counted < end - 1; Rd.counted++)
-    if (Rd.bytes[Rd.counted] == '\n') Rd.lineFeeds++;
-  return Rd.lineFeeds + 1;
+  for (; Reading.counted < end - 1; Reading.counted++)
+    if (Reading.bytes[Reading.counted] == '\n') Reading.lineFeeds++;
+  return Reading.lineFeeds + 1;
 }
 
 // The checked reader of one record's fields; its messages name the object,
@@ -142,7 +144,7 @@ int LineNumberNow() {
 FieldReader Fields(char letter, const char *line) {
   char record[16];
   snprintf(record, sizeof record, "'%c' record", letter);
-  return FieldReader("panel file", Rd.object, Rd.line, record, line);
+  return FieldReader("panel file", Reading.object, Reading.line, record, line);
 }
 
 // Picture and screen positions, sizes and counts of frames.
@@ -162,7 +164,7 @@ PanelStyle &NewStyle(char kind) {
 
 // zx x zy frames of dx x dy from the picture, a one-pixel gap between them.
 void CutFrames(PanelStyle &s, int x, int y, int dx, int dy, int mx, int my, int zx, int zy) {
-  BITMAP *pic = Rd.picture;
+  BITMAP *pic = Reading.picture;
   if (dx < 1 || dy < 1 || zx < 1 || zy < 1)
     Refuse("empty frames (%i x %i, %i x %i of them)", dx, dy, zx, zy);
   if (dx > pic->w || dy > pic->h)
@@ -185,7 +187,7 @@ void CutFrames(PanelStyle &s, int x, int y, int dx, int dy, int mx, int my, int 
              pic->w, pic->h);
     cut |= !inside;
     BITMAP *f = create_bitmap_ex(8, dx, dy);
-    if (!f) FatalError("out of memory for the frames of panel file %s", Rd.object);
+    if (!f) FatalError("out of memory for the frames of panel file %s", Reading.object);
     // A frame inside the picture is wholly covered by the blit; one that
     // reaches outside it keeps colour 0 where the blit clips.
     if (!inside) clear_to_color(f, 0);
@@ -200,17 +202,17 @@ void CutFrames(PanelStyle &s, int x, int y, int dx, int dy, int mx, int my, int 
 
 // The first style record: the panel picture and the panel area.
 void MakePanelArea(int x, int y, int dx, int dy) {
-  BITMAP *pic = Rd.picture;
+  BITMAP *pic = Reading.picture;
   if (dx < 1 || dy < 1 || x < 0 || y < 0 || x + dx > pic->w || y + dy > pic->h)
     Refuse("panel rectangle (%i, %i, %i x %i) is not inside the picture (%i x %i)", x, y, dx,
            dy, pic->w, pic->h);
   // Origin 0: the panel at the bottom, full width, with room for the
   // windows above it (at least one row). Else below the info line, with the
   // windows to its right.
-  int sx = Rd.originX;
-  int sy = Rd.originX ? WINDOW_TOP : ScreenH - dy;
-  int freeW = Rd.originX ? ScreenW - sx - 1 - SIDE_W : ScreenW;
-  int freeH = Rd.originX ? ScreenH - sy : ScreenH - WINDOW_TOP - 2;
+  int sx = Reading.originX;
+  int sy = Reading.originX ? WINDOW_TOP : ScreenH - dy;
+  int freeW = Reading.originX ? ScreenW - sx - 1 - SIDE_W : ScreenW;
+  int freeH = Reading.originX ? ScreenH - sy : ScreenH - WINDOW_TOP - 2;
   if (dx > freeW || dy > freeH)
     Refuse("panel %i x %i leaves no room for the windows on a %i x %i screen", dx, dy, ScreenW,
            ScreenH);
@@ -232,14 +234,14 @@ void FontStyle(const char *line) {
   int margin = r.Int("margin", -C, C);
   for (const NamedFont &f : Fonts)
     if (strcmp(name, f.name) == 0) {
-      Rd.font = LoadRawFont(f.object);
-      Rd.haveFont = true;
+      Reading.font = LoadRawFont(f.object);
+      Reading.haveFont = true;
     }
-  if (!Rd.haveFont) Refuse("font style with the unknown font \"%s\" and no font before it", name);
+  if (!Reading.haveFont) Refuse("font style with the unknown font \"%s\" and no font before it", name);
   if (margin < 0 || margin > 16) Refuse("font margin %i outside 0..16", margin);
   if (fg < 0 || fg > 255 || bg < 0 || bg > 255) Refuse("font colours %i, %i outside 0..255", fg, bg);
   PanelStyle &s = NewStyle('f');
-  RenderFontStyle(StyleCount - 1, Rd.font, fg, bg, mode, margin);
+  RenderFontStyle(StyleCount - 1, Reading.font, fg, bg, mode, margin);
   s.frameCount = MAX_FRAMES;
 }
 
@@ -500,8 +502,8 @@ void Region(BITMAP *&region, int x, int y, int w, int h) {
 
 void CutRegions() {
   int W = PanelArea->w, H = PanelArea->h;
-  if (Rd.originX) {
-    int o = Rd.originX;
+  if (Reading.originX) {
+    int o = Reading.originX;
     int curveTop = WINDOW_TOP + CurrentPanelLayout.sideTextH + 1;
     Region(InfoLine, o, 0, W, INFO_LINE_H);
     Region(NewsWindow, o, WINDOW_TOP, 0, 0);
@@ -558,13 +560,13 @@ void ClearTables() {
 void ReadRecords() {
   char line[LINE_LIMIT];
   while (ReadDataLine(line, sizeof line) >= 0) {
-    Rd.line = LineNumberNow();
+    Reading.line = LineNumberNow();
     if (LineWasCut()) Refuse("line longer than %i bytes", LINE_LIMIT - 2);
     char c = line[0];
     if (c && strchr("adfklmbprsz", c)) StyleRecord(c, line + 1);
     else if (c && strchr("ASKLDFPRZ", c)) ElementRecord(c, line + 1);
   }
-  Rd.line = LineNumberNow();
+  Reading.line = LineNumberNow();
   if (StyleCount == 0) Refuse("no panel area ('a' record)");
 }
 
@@ -581,12 +583,12 @@ void BuildPanel(const char *object, const unsigned char *bytes, int size) {
   LoadPaletteSlice(palette, SLOT_VENTILATOR);
   PlatformSetPaletteRange(black_palette, 0, 255);
 
-  Rd = Reader{};
-  Rd.object = object;
-  Rd.bytes = bytes;
-  Rd.size = size;
-  Rd.picture = ResourceBitmap(picture);
-  Rd.originX = CurrentPanelLayout.originX;
+  Reading = Reader{};
+  Reading.object = object;
+  Reading.bytes = bytes;
+  Reading.size = size;
+  Reading.picture = ResourceBitmap(picture);
+  Reading.originX = CurrentPanelLayout.originX;
   Configured = true;
   OpenTextBytes(bytes, size);
   ReadRecords();

@@ -6,7 +6,7 @@
 // from the ventilator's panel file ("9E_PEL", ...), freed by UnConfScreen.
 #pragma once
 
-#include <allegro.h>
+struct BITMAP;
 
 constexpr int MAX_STYLES = 300;
 constexpr int MAX_ELEMENTS = 300;

@@ -300,7 +300,7 @@ struct Coefficients {
   double a12;              // sL*sR*Rtip: the tube's share of the tip equation
   double a11x;             // Rt*(Rtip*(sL+sR) + sL*sR): the rest of it
   double ryAt, rtAt, rtRy, rtRyAt;  // Y-piece products without the source
-} K;
+} Network;
 }  // namespace
 
 // ------------------------------------------------------------------- model
@@ -363,19 +363,19 @@ void LungCoefficients() {
   double dt = Lung.StepLength;
   double rl = Lung.ResistanceLeft, rr = Lung.ResistanceRight;
   double rtip = Lung.LeakResistanceTip, rt = Lung.TubeResistance, ry = Lung.LeakResistanceY;
-  K.aL = dt / Lung.ComplianceLeft;
-  K.aR = dt / Lung.ComplianceRight;
-  K.aT = dt / Lung.TubingCompliance;
-  K.sL = rl + K.aL;
-  K.sR = rr + K.aR;
-  K.weightL = K.sR * rtip * rt;
-  K.weightR = K.sL * rtip * rt;
-  K.a12 = K.sL * K.sR * rtip;
-  K.a11x = rt * (rtip * (K.sL + K.sR) + K.sL * K.sR);
-  K.ryAt = ry * K.aT;
-  K.rtAt = rt * K.aT;
-  K.rtRy = rt * ry;
-  K.rtRyAt = rt * ry * K.aT;
+  Network.aL = dt / Lung.ComplianceLeft;
+  Network.aR = dt / Lung.ComplianceRight;
+  Network.aT = dt / Lung.TubingCompliance;
+  Network.sL = rl + Network.aL;
+  Network.sR = rr + Network.aR;
+  Network.weightL = Network.sR * rtip * rt;
+  Network.weightR = Network.sL * rtip * rt;
+  Network.a12 = Network.sL * Network.sR * rtip;
+  Network.a11x = rt * (rtip * (Network.sL + Network.sR) + Network.sL * Network.sR);
+  Network.ryAt = ry * Network.aT;
+  Network.rtAt = rt * Network.aT;
+  Network.rtRy = rt * ry;
+  Network.rtRyAt = rt * ry * Network.aT;
 }
 
 // The four node equations of one backward-Euler step (primes: new values):
@@ -400,18 +400,18 @@ void LungStep(float flow, float pressure, float effort, float resistance) {
   double p1 = Lung.PleuralPressure, p2 = Lung.AlveolarPressureLeft;
   double p3 = Lung.AlveolarPressureRight, p5 = Lung.YPiecePressure;
   double bL = effort + p2 - p1, bR = effort + p3 - p1;
-  double r1 = K.weightL * bL + K.weightR * bR;
-  double b21 = K.ryAt * e;
-  double b22x = K.rtAt * e + K.rtRy * e + K.rtRyAt;
+  double r1 = Network.weightL * bL + Network.weightR * bR;
+  double b21 = Network.ryAt * e;
+  double b22x = Network.rtAt * e + Network.rtRy * e + Network.rtRyAt;
   double b22 = b21 + b22x;
-  double r2 = K.rtRyAt * (e * (double)flow + pressure) + K.rtRy * e * p5;
-  double a11 = K.a12 + K.a11x;
-  double det = K.a12 * b22x + K.a11x * b22;
+  double r2 = Network.rtRyAt * (e * (double)flow + pressure) + Network.rtRy * e * p5;
+  double a11 = Network.a12 + Network.a11x;
+  double det = Network.a12 * b22x + Network.a11x * b22;
   if (det == 0) det = 0.000001;
-  double p4n = (r1 * b22 + K.a12 * r2) / det;
+  double p4n = (r1 * b22 + Network.a12 * r2) / det;
   double p5n = (a11 * r2 + b21 * r1) / det;
-  double p2n = (K.aL * p4n + Lung.ResistanceLeft * bL) / K.sL;
-  double p3n = (K.aR * p4n + Lung.ResistanceRight * bR) / K.sR;
+  double p2n = (Network.aL * p4n + Lung.ResistanceLeft * bL) / Network.sL;
+  double p3n = (Network.aR * p4n + Lung.ResistanceRight * bR) / Network.sR;
 
   // Clamped so that a runaway drive cannot produce unbounded values; the
   // elastic state of each lung is P2 - P1 (P3 - P1).

@@ -67,7 +67,7 @@ struct MeasureState {
   float expVolumeEarly = 0;      // expiratory samples before the expiration phase, l
   float smoothInspFlow = 0;      // l/s
   float smoothExpFlow = 0;       // l/s, grows with expiratory flow
-} M;
+} Meter;
 
 int NextPhase(int phase, float flow) {
   switch (phase) {
@@ -90,50 +90,50 @@ void Hold(bool inPhase, float signal, float &candidate, float &published) {
 }  // namespace
 
 void MeasureStep(float p, float f) {
-  float dt = M.step;
+  float dt = Meter.step;
   MeasPhase = NextPhase(MeasPhase, f);
   bool starts = MeasPhase == INSPIRATION_STARTS;
   if (starts) MeasBreathCount++;
   MeasBreathTime += dt;
-  M.sinceInspiration += dt;
+  Meter.sinceInspiration += dt;
   if (starts) {
-    float interval = M.sinceInspiration;
-    if (M.inspirationSeen && interval > PERIOD_MIN && interval <= PERIOD_MAX) {
-      M.breathPeriod = interval;
+    float interval = Meter.sinceInspiration;
+    if (Meter.inspirationSeen && interval > PERIOD_MIN && interval <= PERIOD_MAX) {
+      Meter.breathPeriod = interval;
       // The first period after a reset or an apnoea sets the rate at once;
       // later ones are smoothed by a fifth per breath.
-      float rate = 60 / M.breathPeriod;
+      float rate = 60 / Meter.breathPeriod;
       MeasFrequency = MeasFrequency == 0 ? rate : 0.8f * MeasFrequency + 0.2f * rate;
     }
-    M.inspirationSeen = true;
-    M.sinceInspiration = 0;
+    Meter.inspirationSeen = true;
+    Meter.sinceInspiration = 0;
     MeasBreathTime = 0;
   }
   MeasMeanPressure = p + MEAN_DECAY * (MeasMeanPressure - p);
 
-  Hold(MeasPhase == PAUSE, p, M.plateauCandidate, MeasPlateauPressure);
-  Hold(MeasPhase == EXPIRATION, p, M.endExpCandidate, MeasEndExpPressure);
-  Hold(MeasPhase == EXPIRATION, f, M.endExpFlowCandidate, MeasEndExpFlow);
-  Hold(MeasPhase == INSPIRATION, f, M.endInspFlowCandidate, MeasEndInspFlow);
+  Hold(MeasPhase == PAUSE, p, Meter.plateauCandidate, MeasPlateauPressure);
+  Hold(MeasPhase == EXPIRATION, p, Meter.endExpCandidate, MeasEndExpPressure);
+  Hold(MeasPhase == EXPIRATION, f, Meter.endExpFlowCandidate, MeasEndExpFlow);
+  Hold(MeasPhase == INSPIRATION, f, Meter.endInspFlowCandidate, MeasEndInspFlow);
 
-  if ((MeasPhase == INSPIRATION || starts) && f > M.peakFlowCandidate) M.peakFlowCandidate = f;
+  if ((MeasPhase == INSPIRATION || starts) && f > Meter.peakFlowCandidate) Meter.peakFlowCandidate = f;
   if (MeasPhase == EXPIRATION_STARTS) {
-    MeasPeakFlow = M.peakFlowCandidate;
-    M.peakFlowCandidate = 0;
+    MeasPeakFlow = Meter.peakFlowCandidate;
+    Meter.peakFlowCandidate = 0;
   }
 
   // The peak of a breath is published once the pressure has stopped
   // rising, and held through its expiration, however long, until the next
   // breath has passed its own peak.
-  if (starts || p > M.breathPeak) M.breathPeak = p;
-  else MeasPeakPressure = M.breathPeak;
+  if (starts || p > Meter.breathPeak) Meter.breathPeak = p;
+  else MeasPeakPressure = Meter.breathPeak;
 
-  M.smoothInspFlow *= 0.999f;
-  M.smoothExpFlow *= 0.999f;
-  if (f < 0) M.smoothExpFlow -= 0.001f * f;
-  else M.smoothInspFlow += 0.001f * f;
+  Meter.smoothInspFlow *= 0.999f;
+  Meter.smoothExpFlow *= 0.999f;
+  if (f < 0) Meter.smoothExpFlow -= 0.001f * f;
+  else Meter.smoothInspFlow += 0.001f * f;
   // Steady state 60 x mean inspiratory flow: l/min.
-  MeasMinuteVolumeInsp = 0.99f * MeasMinuteVolumeInsp + 0.6f * M.smoothInspFlow;
+  MeasMinuteVolumeInsp = 0.99f * MeasMinuteVolumeInsp + 0.6f * Meter.smoothInspFlow;
 
   // Every sample is counted once, on the side of its flow. Where the
   // expiration follows the inspiration without a pause, the first
@@ -141,32 +141,32 @@ void MeasureStep(float p, float f) {
   // end of the inspiration and the pause: they belong to the expiration.
   switch (MeasPhase) {
     case INSPIRATION_STARTS:
-      M.inspVolume = f * dt;
-      M.expVolumeEarly = 0;
-      MeasTidalVolumeExp = std::max(M.expVolume, 0.0f);
+      Meter.inspVolume = f * dt;
+      Meter.expVolumeEarly = 0;
+      MeasTidalVolumeExp = std::max(Meter.expVolume, 0.0f);
       break;
     case EXPIRATION_STARTS:
-      M.expVolume = M.expVolumeEarly - f * dt;
-      M.expVolumeEarly = 0;
-      MeasTidalVolumeInsp = std::max(M.inspVolume, 0.0f);
+      Meter.expVolume = Meter.expVolumeEarly - f * dt;
+      Meter.expVolumeEarly = 0;
+      MeasTidalVolumeInsp = std::max(Meter.inspVolume, 0.0f);
       break;
     case EXPIRATION:
-      M.expVolume -= f * dt;
+      Meter.expVolume -= f * dt;
       break;
     case INSPIRATION_ENDS:
     case PAUSE:
-      if (f < 0) M.expVolumeEarly -= f * dt;
-      else M.inspVolume += f * dt;
+      if (f < 0) Meter.expVolumeEarly -= f * dt;
+      else Meter.inspVolume += f * dt;
       break;
     case INSPIRATION:
-      M.inspVolume += f * dt;
+      Meter.inspVolume += f * dt;
       break;
   }
 
   // 18 = 0.3 x 60: a smoothed l/min, updated once per breath.
-  if (starts && M.breathPeriod > 0)
+  if (starts && Meter.breathPeriod > 0)
     MeasMinuteVolumeExp = 0.7f * MeasMinuteVolumeExp +
-                          18 * MeasTidalVolumeExp / std::max(M.breathPeriod, PERIOD_FLOOR);
+                          18 * MeasTidalVolumeExp / std::max(Meter.breathPeriod, PERIOD_FLOOR);
   if (MeasBreathTime > APNOEA_TIME) {
     MeasMinuteVolumeExp = 0;
     MeasFrequency = 0;
@@ -201,8 +201,8 @@ void MeasurementReset(float dt) {
   MeasPeakFlow = 0;
   MeasEndInspFlow = 0;
   MeasEndExpFlow = 0;
-  M = MeasureState{};
-  M.step = dt;
+  Meter = MeasureState{};
+  Meter.step = dt;
 }
 
 // ------------------------------------------------------------ print names

@@ -79,16 +79,16 @@ void SimulationStep() {
 void RecordSample() {
   ValueArray &s = *CurveSamples;
   s.NextRow();
-  const LungModel &L = Lung;
-  float p1 = L.PleuralPressure, p2 = L.AlveolarPressureLeft, p3 = L.AlveolarPressureRight;
-  float p4 = L.TubeTipPressure, p5 = L.YPiecePressure;
+  const LungModel &lung = Lung;
+  float p1 = lung.PleuralPressure, p2 = lung.AlveolarPressureLeft, p3 = lung.AlveolarPressureRight;
+  float p4 = lung.TubeTipPressure, p5 = lung.YPiecePressure;
   float t = SimTime();
-  float volumeLeft = (p2 - p1) * L.ComplianceLeft;
-  float volumeRight = (p3 - p1) * L.ComplianceRight;
-  float flowLeft = (p4 - p2) / L.ResistanceLeft;
-  float flowRight = (p4 - p3) / L.ResistanceRight;
-  float leakTip = p4 / L.LeakResistanceTip;
-  float leakY = p5 / L.LeakResistanceY;
+  float volumeLeft = (p2 - p1) * lung.ComplianceLeft;
+  float volumeRight = (p3 - p1) * lung.ComplianceRight;
+  float flowLeft = (p4 - p2) / lung.ResistanceLeft;
+  float flowRight = (p4 - p3) / lung.ResistanceRight;
+  float leakTip = p4 / lung.LeakResistanceTip;
+  float leakY = p5 / lung.LeakResistanceY;
   float transpulmonary = (p2 + p3) / 2 - p1;
   s.Set(0, t);
   s.Set(1, FloatRemainder(t, CurveSweepLength + 0.0000001f));
@@ -98,15 +98,15 @@ void RecordSample() {
   s.Set(5, volumeRight);
   s.Set(6, volumeLeft + volumeRight);
   s.Set(7, volumeLeft - volumeRight);
-  s.Set(8, p5 * L.TubingCompliance);
+  s.Set(8, p5 * lung.TubingCompliance);
   s.Set(9, flowLeft);
   s.Set(10, flowRight);
   s.Set(11, flowLeft + flowRight);
-  s.Set(12, (p3 - p2) / (L.ResistanceLeft + L.ResistanceRight));  // pendelluft
+  s.Set(12, (p3 - p2) / (lung.ResistanceLeft + lung.ResistanceRight));  // pendelluft
   s.Set(13, leakTip);
   s.Set(14, leakY);
   s.Set(15, leakTip + leakY);
-  s.Set(16, (p5 - p4) / std::max(L.TubeResistance, 0.01f));
+  s.Set(16, (p5 - p4) / std::max(lung.TubeResistance, 0.01f));
   s.Set(17, RespFlow);
   s.Set(18, p2);
   s.Set(19, p3);

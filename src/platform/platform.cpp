@@ -30,7 +30,7 @@ struct Virtual {
   PALETTE palette;
   bool started = false;
   const char *error = "";
-} V;
+} HeadlessState;
 
 bool DeviceInput() { return !Platform.headless && !Platform.scriptInput; }
 
@@ -51,7 +51,7 @@ struct Device {
   // drawn into the window by Present, over the rectangle it covers there.
   bool dialogPointer = false;
   int pointerX = 0, pointerY = 0, pointerW = 0, pointerH = 0;  // window px
-} D;
+} DeviceScreen;
 
 // The window is brought up to date at most this often, ms (a display's
 // 60 frames a second).
@@ -60,76 +60,76 @@ constexpr int PRESENT_MS = 16;
 constexpr int WINDOW_ROOM = 64;
 
 // The mouse is the device's in a window unless a script has taken it.
-bool DeviceMouse() { return !Platform.headless && (!Platform.scriptInput || !V.scriptMoved); }
+bool DeviceMouse() { return !Platform.headless && (!Platform.scriptInput || !HeadlessState.scriptMoved); }
 
 // A device coordinate in the program's screen.
 int ToProgram(int v, int offset, int size) {
   v -= offset;
-  return v < 0 ? 0 : v / D.scale >= size ? size - 1 : v / D.scale;
+  return v < 0 ? 0 : v / DeviceScreen.scale >= size ? size - 1 : v / DeviceScreen.scale;
 }
 
 // Copies the program's screen rectangle into the window, enlarged. The
 // enlarging happens in memory: the window driver then takes the rectangle
 // as one piece instead of a full-width update for every row written.
 void StretchOut(BITMAP *from, int x, int y, int w, int h) {
-  int s = D.scale;
+  int s = DeviceScreen.scale;
   if (s == 1) {
-    blit(from, screen, x, y, D.offX + x, D.offY + y, w, h);
+    blit(from, screen, x, y, DeviceScreen.offX + x, DeviceScreen.offY + y, w, h);
     return;
   }
-  stretch_blit(from, D.big, x, y, w, h, x * s, y * s, w * s, h * s);
-  blit(D.big, screen, x * s, y * s, D.offX + x * s, D.offY + y * s, w * s, h * s);
+  stretch_blit(from, DeviceScreen.big, x, y, w, h, x * s, y * s, w * s, h * s);
+  blit(DeviceScreen.big, screen, x * s, y * s, DeviceScreen.offX + x * s, DeviceScreen.offY + y * s, w * s, h * s);
 }
 
 // The library's pointer over the window while a dialog runs: the picture
 // where it was is put back, then it is drawn where the mouse is.
 void DrawDialogPointer() {
-  int s = D.scale;
-  if (D.pointerW > 0) {
-    int x = (D.pointerX - D.offX) / s, y = (D.pointerY - D.offY) / s;
-    int w = D.pointerW / s + 2, h = D.pointerH / s + 2;
+  int s = DeviceScreen.scale;
+  if (DeviceScreen.pointerW > 0) {
+    int x = (DeviceScreen.pointerX - DeviceScreen.offX) / s, y = (DeviceScreen.pointerY - DeviceScreen.offY) / s;
+    int w = DeviceScreen.pointerW / s + 2, h = DeviceScreen.pointerH / s + 2;
     x = x < 0 ? 0 : x;
     y = y < 0 ? 0 : y;
-    if (x + w > D.shown->w) w = D.shown->w - x;
-    if (y + h > D.shown->h) h = D.shown->h - y;
-    if (w > 0 && h > 0) StretchOut(D.shown, x, y, w, h);
-    D.pointerW = 0;
+    if (x + w > DeviceScreen.shown->w) w = DeviceScreen.shown->w - x;
+    if (y + h > DeviceScreen.shown->h) h = DeviceScreen.shown->h - y;
+    if (w > 0 && h > 0) StretchOut(DeviceScreen.shown, x, y, w, h);
+    DeviceScreen.pointerW = 0;
   }
-  if (!D.dialogPointer || !mouse_sprite) return;
-  D.pointerX = mouse_x - mouse_x_focus * s;
-  D.pointerY = mouse_y - mouse_y_focus * s;
-  D.pointerW = mouse_sprite->w * s;
-  D.pointerH = mouse_sprite->h * s;
-  stretch_sprite(screen, mouse_sprite, D.pointerX, D.pointerY, D.pointerW, D.pointerH);
+  if (!DeviceScreen.dialogPointer || !mouse_sprite) return;
+  DeviceScreen.pointerX = mouse_x - mouse_x_focus * s;
+  DeviceScreen.pointerY = mouse_y - mouse_y_focus * s;
+  DeviceScreen.pointerW = mouse_sprite->w * s;
+  DeviceScreen.pointerH = mouse_sprite->h * s;
+  stretch_sprite(screen, mouse_sprite, DeviceScreen.pointerX, DeviceScreen.pointerY, DeviceScreen.pointerW, DeviceScreen.pointerH);
 }
 
 // Brings the window up to date with the program's screen: only the rows
 // that changed since the last time, each band of them from its leftmost to
 // its rightmost changed column.
 void Present(bool force) {
-  if (!D.ownScreen || !Screen || !D.shown) return;
+  if (!DeviceScreen.ownScreen || !Screen || !DeviceScreen.shown) return;
   int now = PlatformMilliseconds();
-  if (!force && now - D.lastPresent < PRESENT_MS) return;
-  D.lastPresent = now;
+  if (!force && now - DeviceScreen.lastPresent < PRESENT_MS) return;
+  DeviceScreen.lastPresent = now;
   int w = Screen->w, h = Screen->h;
   bool drawn = false, acquired = false;
   auto acquire = [&] {
     if (!acquired) acquire_screen();
     acquired = true;
   };
-  if (D.paletteChanged) {
-    D.paletteChanged = false;
+  if (DeviceScreen.paletteChanged) {
+    DeviceScreen.paletteChanged = false;
     acquire();
-    set_palette_range(V.palette, 0, PAL_SIZE - 1, 0);
+    set_palette_range(HeadlessState.palette, 0, PAL_SIZE - 1, 0);
   }
   for (int y = 0; y < h;) {
-    if (!memcmp(Screen->line[y], D.shown->line[y], w)) {
+    if (!memcmp(Screen->line[y], DeviceScreen.shown->line[y], w)) {
       y++;
       continue;
     }
     int top = y, left = w, right = -1;
     for (; y < h; y++) {
-      const unsigned char *a = Screen->line[y], *b = D.shown->line[y];
+      const unsigned char *a = Screen->line[y], *b = DeviceScreen.shown->line[y];
       if (!memcmp(a, b, w)) break;
       int l = 0, r = w - 1;
       while (a[l] == b[l]) l++;
@@ -138,13 +138,13 @@ void Present(bool force) {
       if (r > right) right = r;
     }
     acquire();
-    blit(Screen, D.shown, left, top, left, top, right - left + 1, y - top);
-    StretchOut(D.shown, left, top, right - left + 1, y - top);
+    blit(Screen, DeviceScreen.shown, left, top, left, top, right - left + 1, y - top);
+    StretchOut(DeviceScreen.shown, left, top, right - left + 1, y - top);
     drawn = true;
   }
-  if (D.dialogPointer || D.pointerW > 0) {
-    if (drawn || mouse_x - mouse_x_focus * D.scale != D.pointerX ||
-        mouse_y - mouse_y_focus * D.scale != D.pointerY || !D.dialogPointer) {
+  if (DeviceScreen.dialogPointer || DeviceScreen.pointerW > 0) {
+    if (drawn || mouse_x - mouse_x_focus * DeviceScreen.scale != DeviceScreen.pointerX ||
+        mouse_y - mouse_y_focus * DeviceScreen.scale != DeviceScreen.pointerY || !DeviceScreen.dialogPointer) {
       acquire();
       DrawDialogPointer();
     }
@@ -158,7 +158,7 @@ struct Requests {
   std::atomic<bool> close{false};
   std::atomic<bool> switchedIn{false};
   void (*closeHook)() = nullptr;  // run on the program's thread
-} R;
+} Pending;
 
 // The trainee's settings live in the user's configuration directory,
 // never beside the program (an installed program's folder is not the
@@ -198,8 +198,8 @@ bool MakeSettingsFolders() {
   return true;
 }
 
-void CloseButton() { R.close = true; }
-void SwitchedIn() { R.switchedIn = true; }
+void CloseButton() { Pending.close = true; }
+void SwitchedIn() { Pending.switchedIn = true; }
 void SwitchedOut() {}
 
 // A mouse never leaves the screen; a script's far-off point is kept on it,
@@ -213,8 +213,8 @@ const char *PlatformStartup(void (*closeHook)()) {
   if (Platform.headless) {
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return "could not init Allegro";
     set_color_depth(8);
-    memset(V.palette, 0, sizeof V.palette);
-    V.started = true;
+    memset(HeadlessState.palette, 0, sizeof HeadlessState.palette);
+    HeadlessState.started = true;
     UseSettings();
     return nullptr;
   }
@@ -232,12 +232,12 @@ const char *PlatformStartup(void (*closeHook)()) {
              display);
     return message;
   }
-  V.started = true;
+  HeadlessState.started = true;
   UseSettings();  // before the keyboard, which reads its layout there
   if (install_timer() != 0) return "could not install timer";
   if (install_keyboard() != 0) return "could not install keyboard handler";
   if (install_mouse() < 0) return "mouse or mouse driver not found";
-  R.closeHook = closeHook;
+  Pending.closeHook = closeHook;
   if (closeHook) set_close_button_callback(CloseButton);
   return nullptr;
 }
@@ -247,7 +247,7 @@ bool PlatformSetGfxMode(int w, int h) {
     if (Screen) destroy_bitmap(Screen);
     Screen = create_bitmap_ex(8, w, h);
     if (!Screen) {
-      V.error = "out of memory for the screen bitmap";
+      HeadlessState.error = "out of memory for the screen bitmap";
       return false;
     }
     clear_to_color(Screen, 0);
@@ -266,31 +266,31 @@ bool PlatformSetGfxMode(int w, int h) {
   bool desktopMode = full && desktopW >= w * scale && desktopH >= h * scale &&
                      set_gfx_mode(card, desktopW, desktopH, 0, 0) == 0;
   if (!desktopMode && set_gfx_mode(card, w * scale, h * scale, 0, 0) != 0) {
-    V.error = allegro_error;
+    HeadlessState.error = allegro_error;
     return false;
   }
   show_mouse(nullptr);  // the program draws its own cursor
-  if (D.ownScreen && Screen) destroy_bitmap(Screen);
-  if (D.shown) destroy_bitmap(D.shown);
-  if (D.big) destroy_bitmap(D.big);
-  D = Device{};
-  D.scale = scale;
-  D.offX = (SCREEN_W - w * scale) / 2;
-  D.offY = (SCREEN_H - h * scale) / 2;
-  D.lastZ = mouse_z;
+  if (DeviceScreen.ownScreen && Screen) destroy_bitmap(Screen);
+  if (DeviceScreen.shown) destroy_bitmap(DeviceScreen.shown);
+  if (DeviceScreen.big) destroy_bitmap(DeviceScreen.big);
+  DeviceScreen = Device{};
+  DeviceScreen.scale = scale;
+  DeviceScreen.offX = (SCREEN_W - w * scale) / 2;
+  DeviceScreen.offY = (SCREEN_H - h * scale) / 2;
+  DeviceScreen.lastZ = mouse_z;
   Screen = screen;
-  if (scale != 1 || D.offX != 0 || D.offY != 0) {
+  if (scale != 1 || DeviceScreen.offX != 0 || DeviceScreen.offY != 0) {
     // The program draws into its own screen; Present enlarges what changed.
     Screen = create_bitmap_ex(8, w, h);
-    D.shown = create_bitmap_ex(8, w, h);
-    if (scale > 1) D.big = create_bitmap_ex(8, w * scale, h * scale);
-    if (!Screen || !D.shown || (scale > 1 && !D.big)) {
-      V.error = "out of memory for the screen bitmap";
+    DeviceScreen.shown = create_bitmap_ex(8, w, h);
+    if (scale > 1) DeviceScreen.big = create_bitmap_ex(8, w * scale, h * scale);
+    if (!Screen || !DeviceScreen.shown || (scale > 1 && !DeviceScreen.big)) {
+      HeadlessState.error = "out of memory for the screen bitmap";
       return false;
     }
-    D.ownScreen = true;
+    DeviceScreen.ownScreen = true;
     clear_to_color(Screen, 0);
-    clear_to_color(D.shown, 0);
+    clear_to_color(DeviceScreen.shown, 0);
     clear_to_color(screen, 0);
   }
   ScreenW = w;
@@ -307,12 +307,12 @@ int PlatformChooseScale(int desktopW, int desktopH, int w, int h, bool fullScree
   return scale;
 }
 
-int PlatformScale() { return Platform.headless ? 1 : D.scale; }
+int PlatformScale() { return Platform.headless ? 1 : DeviceScreen.scale; }
 
-const char *PlatformError() { return V.error; }
+const char *PlatformError() { return HeadlessState.error; }
 
 void PlatformTextMode() {
-  if (!Platform.headless && V.started) set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
+  if (!Platform.headless && HeadlessState.started) set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
   Screen = Platform.headless ? Screen : nullptr;
 }
 
@@ -324,7 +324,7 @@ void PlatformDisplaySwitchCallbacks() {
   set_display_switch_callback(SWITCH_OUT, SwitchedOut);
 }
 
-bool PlatformTakeSwitchIn() { return R.switchedIn.exchange(false); }
+bool PlatformTakeSwitchIn() { return Pending.switchedIn.exchange(false); }
 
 const char *PlatformSettingsFile() { return SettingsPath; }
 
@@ -335,77 +335,77 @@ bool PlatformSaveSettings() {
 }
 
 void PlatformSetPaletteRange(const RGB *pal, int from, int to) {
-  for (int i = from; i <= to; i++) V.palette[i] = pal[i];
-  if (D.ownScreen) D.paletteChanged = true;
+  for (int i = from; i <= to; i++) HeadlessState.palette[i] = pal[i];
+  if (DeviceScreen.ownScreen) DeviceScreen.paletteChanged = true;
   else if (!Platform.headless) set_palette_range(pal, from, to, 0);
 }
 
-void PlatformGetPalette(RGB *pal) { memcpy(pal, V.palette, sizeof(PALETTE)); }
+void PlatformGetPalette(RGB *pal) { memcpy(pal, HeadlessState.palette, sizeof(PALETTE)); }
 
 // A screen of the program's own (headless, scaled) needs no lock.
 void PlatformAcquireScreen() {
-  if (!Platform.headless && !D.ownScreen) acquire_screen();
+  if (!Platform.headless && !DeviceScreen.ownScreen) acquire_screen();
 }
 void PlatformReleaseScreen() {
-  if (!Platform.headless && !D.ownScreen) release_screen();
+  if (!Platform.headless && !DeviceScreen.ownScreen) release_screen();
 }
 
 void PlatformPoll() {
   if (!Platform.headless) Present(false);
-  if (R.close && R.closeHook) R.closeHook();
+  if (Pending.close && Pending.closeHook) Pending.closeHook();
   if (Platform.scriptInput && PlatformPollHook) PlatformPollHook();
 }
 
-int PlatformMouseX() { return DeviceMouse() ? ToProgram(mouse_x, D.offX, ScreenW) : V.mouseX; }
-int PlatformMouseY() { return DeviceMouse() ? ToProgram(mouse_y, D.offY, ScreenH) : V.mouseY; }
-int PlatformMouseB() { return DeviceMouse() ? mouse_b : V.mouseB; }
+int PlatformMouseX() { return DeviceMouse() ? ToProgram(mouse_x, DeviceScreen.offX, ScreenW) : HeadlessState.mouseX; }
+int PlatformMouseY() { return DeviceMouse() ? ToProgram(mouse_y, DeviceScreen.offY, ScreenH) : HeadlessState.mouseY; }
+int PlatformMouseB() { return DeviceMouse() ? mouse_b : HeadlessState.mouseB; }
 
 void PlatformPositionMouse(int x, int y) {
   x = OnScreen(x, ScreenW);
   y = OnScreen(y, ScreenH);
-  V.mouseX = x;
-  V.mouseY = y;
+  HeadlessState.mouseX = x;
+  HeadlessState.mouseY = y;
   // The middle of the pixel's square in the window, so that it maps back.
-  if (DeviceMouse()) position_mouse(D.offX + x * D.scale + D.scale / 2, D.offY + y * D.scale + D.scale / 2);
+  if (DeviceMouse()) position_mouse(DeviceScreen.offX + x * DeviceScreen.scale + DeviceScreen.scale / 2, DeviceScreen.offY + y * DeviceScreen.scale + DeviceScreen.scale / 2);
 }
 
 int PlatformTakeWheel(bool *shift) {
   // A script's notches, and in a window the device's wheel as well.
-  int notches = V.wheel;
-  *shift = V.wheelShift;
-  V.wheel = 0;
+  int notches = HeadlessState.wheel;
+  *shift = HeadlessState.wheelShift;
+  HeadlessState.wheel = 0;
   if (!Platform.headless) {
-    int device = mouse_z - D.lastZ;
-    D.lastZ = mouse_z;
+    int device = mouse_z - DeviceScreen.lastZ;
+    DeviceScreen.lastZ = mouse_z;
     if (device) *shift = (key_shifts & KB_SHIFT_FLAG) != 0;
     notches += device;
   }
   return notches;
 }
 
-bool PlatformKeyPressed() { return DeviceInput() ? keypressed() != 0 : !V.keys.empty(); }
+bool PlatformKeyPressed() { return DeviceInput() ? keypressed() != 0 : !HeadlessState.keys.empty(); }
 
 int PlatformReadKey() {
   if (DeviceInput()) return readkey();
-  if (V.keys.empty()) return 0;
-  int k = V.keys.front();
-  V.keys.pop_front();
+  if (HeadlessState.keys.empty()) return 0;
+  int k = HeadlessState.keys.front();
+  HeadlessState.keys.pop_front();
   return k;
 }
 
 void PlatformClearKeyBuffer() {
   if (DeviceInput()) clear_keybuf();
-  V.keys.clear();
+  HeadlessState.keys.clear();
 }
 
 int PlatformMilliseconds() {
-  if (Platform.headless) return V.ms;
+  if (Platform.headless) return HeadlessState.ms;
   using namespace std::chrono;
   static const steady_clock::time_point start = steady_clock::now();
   return (int)duration_cast<milliseconds>(steady_clock::now() - start).count();
 }
 
-void PlatformAdvanceVirtualClock(int ms) { V.ms += ms; }
+void PlatformAdvanceVirtualClock(int ms) { HeadlessState.ms += ms; }
 
 void PlatformIdle() {
   if (!Platform.headless) rest(1);
@@ -441,7 +441,7 @@ struct Gui {
   BITMAP *savedScreen = nullptr;
   GFX_DRIVER *savedDriver = nullptr;
   int savedW = 0, savedH = 0, savedCapabilities = 0;
-} G;
+} DialogHooks;
 
 long long VirtualTicks() { return (long long)PlatformMilliseconds() * TICKS_PER_SECOND / 1000; }
 
@@ -450,12 +450,12 @@ int TimerInit() { return 0; }
 void TimerExit() {}
 
 int TimerInstall(void (*proc)(), long speed) {
-  for (TimerProc &t : G.procs)
+  for (TimerProc &t : DialogHooks.procs)
     if (t.proc == proc) {
       t.speed = speed;
       return 0;
     }
-  for (TimerProc &t : G.procs)
+  for (TimerProc &t : DialogHooks.procs)
     if (!t.proc) {
       t = {proc, speed > 0 ? speed : 1, VirtualTicks() + speed};
       return 0;
@@ -464,7 +464,7 @@ int TimerInstall(void (*proc)(), long speed) {
 }
 
 void TimerRemove(void (*proc)()) {
-  for (TimerProc &t : G.procs)
+  for (TimerProc &t : DialogHooks.procs)
     if (t.proc == proc) t = {};
 }
 
@@ -477,13 +477,13 @@ TIMER_DRIVER VirtualTimer = {
 
 void RunDueTimers() {
   long long now = VirtualTicks();
-  G.inTimer = true;
-  for (TimerProc &t : G.procs)
+  DialogHooks.inTimer = true;
+  for (TimerProc &t : DialogHooks.procs)
     while (t.proc && t.due <= now) {
       t.proc();
       t.due += t.speed;
     }
-  G.inTimer = false;
+  DialogHooks.inTimer = false;
 }
 
 // --------------------------------------------------------- input hooks
@@ -495,9 +495,9 @@ int MouseY() { return PlatformMouseY(); }
 int MouseZ() { return 0; }
 
 void Begin(int (*buttons)()) {
-  if (!G.hooked) {
-    G.hooked = true;
-    G.mainThread = std::this_thread::get_id();
+  if (!DialogHooks.hooked) {
+    DialogHooks.hooked = true;
+    DialogHooks.mainThread = std::this_thread::get_id();
     if (Platform.headless) {
       if (!timer_driver) timer_driver = &VirtualTimer;
       install_keyboard_hooks(KeyPressedHook, ReadKeyHook);
@@ -509,35 +509,35 @@ void Begin(int (*buttons)()) {
   gui_mouse_b = buttons;
   gui_set_screen(Screen);
   if (Platform.headless) {
-    G.savedScreen = screen;
-    G.savedDriver = gfx_driver;
-    G.display.w = ScreenW;
-    G.display.h = ScreenH;
+    DialogHooks.savedScreen = screen;
+    DialogHooks.savedDriver = gfx_driver;
+    DialogHooks.display.w = ScreenW;
+    DialogHooks.display.h = ScreenH;
     screen = Screen;
-    gfx_driver = &G.display;
-  } else if (D.ownScreen) {
+    gfx_driver = &DialogHooks.display;
+  } else if (DeviceScreen.ownScreen) {
     // On a scaled window the dialog manager centres on the program's screen,
     // and the library's pointer is drawn into the window by Present rather
     // than into the program's screen at the window's coordinates.
-    G.savedW = gfx_driver->w;
-    G.savedH = gfx_driver->h;
-    G.savedCapabilities = gfx_capabilities;
+    DialogHooks.savedW = gfx_driver->w;
+    DialogHooks.savedH = gfx_driver->h;
+    DialogHooks.savedCapabilities = gfx_capabilities;
     gfx_driver->w = ScreenW;
     gfx_driver->h = ScreenH;
     gfx_capabilities |= GFX_HW_CURSOR;
-    D.dialogPointer = true;
+    DeviceScreen.dialogPointer = true;
   }
 }
 
 void End() {
   if (Platform.headless) {
-    screen = G.savedScreen;
-    gfx_driver = G.savedDriver;
-  } else if (D.dialogPointer) {
-    gfx_driver->w = G.savedW;
-    gfx_driver->h = G.savedH;
-    gfx_capabilities = G.savedCapabilities;
-    D.dialogPointer = false;
+    screen = DialogHooks.savedScreen;
+    gfx_driver = DialogHooks.savedDriver;
+  } else if (DeviceScreen.dialogPointer) {
+    gfx_driver->w = DialogHooks.savedW;
+    gfx_driver->h = DialogHooks.savedH;
+    gfx_capabilities = DialogHooks.savedCapabilities;
+    DeviceScreen.dialogPointer = false;
     Present(true);
   }
 }
@@ -573,7 +573,7 @@ void PlatformDialogPoll() {
   PlatformIdle();
 }
 
-bool PlatformOnProgramThread() { return !G.inTimer && std::this_thread::get_id() == G.mainThread; }
+bool PlatformOnProgramThread() { return !DialogHooks.inTimer && std::this_thread::get_id() == DialogHooks.mainThread; }
 
 void PlatformFileBesideProgram(const char *name, char *path, int size) {
   char exe[4096];
@@ -589,21 +589,21 @@ void PlatformFatalMessage(const char *text) {
   fputs(text, stderr);
   if (!*text || text[strlen(text) - 1] != '\n') fputc('\n', stderr);
   fflush(stderr);
-  if (!Platform.headless && V.started && getenv("DISPLAY")) allegro_message("%s", text);
+  if (!Platform.headless && HeadlessState.started && getenv("DISPLAY")) allegro_message("%s", text);
 }
 
 void PlatformSetVirtualMouse(int x, int y, int buttons) {
-  V.scriptMoved = true;
-  V.mouseX = OnScreen(x, ScreenW);
-  V.mouseY = OnScreen(y, ScreenH);
-  V.mouseB = buttons;
+  HeadlessState.scriptMoved = true;
+  HeadlessState.mouseX = OnScreen(x, ScreenW);
+  HeadlessState.mouseY = OnScreen(y, ScreenH);
+  HeadlessState.mouseB = buttons;
 }
 
-void PlatformPushKey(int key) { V.keys.push_back(key); }
+void PlatformPushKey(int key) { HeadlessState.keys.push_back(key); }
 
 void PlatformAddVirtualWheel(int notches, bool shift) {
-  V.wheel += notches;
-  V.wheelShift = shift;
+  HeadlessState.wheel += notches;
+  HeadlessState.wheelShift = shift;
 }
 
 double PlatformResidentKB() {

@@ -43,7 +43,7 @@ struct Script {
   int waitUntil = -1;     // virtual ms; polls idle until then
   bool startPending = false;
   char ventilator = 0, language = 0;
-} S;
+} Runner;
 
 std::vector<std::string> Split(const std::string &line) {
   return ScriptWords(line, ScriptFailLine);
@@ -150,9 +150,9 @@ bool RunLine(const std::vector<std::string> &w) {
   if ((cmd == "select" || cmd == "start") && SelectionShownSlot && SelectionShownSlot())
     ScriptError("the selection screen is open: choose on it with click or key");
   if (cmd == "select") {
-    S.ventilator = 0;
-    S.language = 0;
-    S.startPending = true;
+    Runner.ventilator = 0;
+    Runner.language = 0;
+    Runner.startPending = true;
     return true;
   }
   if (cmd == "start") {
@@ -160,14 +160,14 @@ bool RunLine(const std::vector<std::string> &w) {
     char r = w[1][0], l = w[2][0];
     if (w[1].size() != 1 || !IsVentilatorCode(r)) ScriptError("unknown ventilator: %s", w[1].c_str());
     if (w[2].size() != 1 || !strchr("eg", l)) ScriptError("unknown language: %s", w[2].c_str());
-    S.ventilator = r;
-    S.language = l;
-    S.startPending = true;
+    Runner.ventilator = r;
+    Runner.language = l;
+    Runner.startPending = true;
     return true;
   }
   if (cmd == "wait") {
     need(1);
-    S.waitUntil = PlatformMilliseconds() + ScriptDurationMs(w[1], "wait");
+    Runner.waitUntil = PlatformMilliseconds() + ScriptDurationMs(w[1], "wait");
     return true;
   }
   if (cmd == "key") {
@@ -243,9 +243,9 @@ void CheckLine(const std::vector<std::string> &w) {
 
 // Runs lines until one uses up the poll or the script ends.
 void RunUntilInput() {
-  while (S.next < (int)S.lines.size()) {
-    S.current = S.next + 1;
-    std::vector<std::string> words = Split(S.lines[S.next++]);
+  while (Runner.next < (int)Runner.lines.size()) {
+    Runner.current = Runner.next + 1;
+    std::vector<std::string> words = Split(Runner.lines[Runner.next++]);
     if (words.empty()) continue;
     if (RunLine(words)) return;
   }
@@ -262,10 +262,10 @@ void ScriptError(const char *format, ...) {
   vsnprintf(message, sizeof message, format, args);
   va_end(args);
 #ifdef PULMO_FUZZ
-  snprintf(LastErrorMessage, sizeof LastErrorMessage, "line %i: %s", S.current, message);
+  snprintf(LastErrorMessage, sizeof LastErrorMessage, "line %i: %s", Runner.current, message);
   throw ErrorExit{2};
 #endif
-  fprintf(stderr, "%s line %i: %s\n", S.file.c_str(), S.current, message);
+  fprintf(stderr, "%s line %i: %s\n", Runner.file.c_str(), Runner.current, message);
   fflush(stdout);
   exit(2);
 }
@@ -308,9 +308,9 @@ int ScriptDurationMs(const std::string &word, const char *what) {
 }
 
 void ScriptLoad(const char *name, const unsigned char *bytes, size_t size) {
-  S.file = name;
-  S.lines.clear();
-  S.next = 0;
+  Runner.file = name;
+  Runner.lines.clear();
+  Runner.next = 0;
   std::string line;
   for (size_t i = 0; i <= size; i++) {
     if (i < size && bytes[i] != '\n') {
@@ -319,17 +319,17 @@ void ScriptLoad(const char *name, const unsigned char *bytes, size_t size) {
     }
     if (i == size && line.empty()) break;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    S.lines.push_back(line);
+    Runner.lines.push_back(line);
     line.clear();
   }
-  for (size_t n = 0; n < S.lines.size(); n++) {
-    S.current = (int)n + 1;
-    for (unsigned char c : S.lines[n])
+  for (size_t n = 0; n < Runner.lines.size(); n++) {
+    Runner.current = (int)n + 1;
+    for (unsigned char c : Runner.lines[n])
       if ((c < 32 && c != '\t') || c == 127) ScriptError("control byte 0x%02X in the line", c);
-    std::vector<std::string> words = Split(S.lines[n]);
+    std::vector<std::string> words = Split(Runner.lines[n]);
     if (!words.empty()) CheckLine(words);
   }
-  S.current = 0;
+  Runner.current = 0;
 }
 
 bool ScriptOpen(const char *file) {
@@ -343,39 +343,39 @@ bool ScriptOpen(const char *file) {
   for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
   fclose(f);
   ScriptLoad(file, bytes.data(), bytes.size());
-  S.active = true;
+  Runner.active = true;
   PlatformPollHook = ScriptPoll;
   return true;
 }
 
-bool ScriptActive() { return S.active; }
+bool ScriptActive() { return Runner.active; }
 
 bool ScriptAwaitStart(char *ventilator, char *language) {
-  S.waitUntil = -1;
-  while (!S.startPending) {
-    if (S.next >= (int)S.lines.size()) return false;
-    S.current = S.next + 1;
-    std::vector<std::string> words = Split(S.lines[S.next++]);
+  Runner.waitUntil = -1;
+  while (!Runner.startPending) {
+    if (Runner.next >= (int)Runner.lines.size()) return false;
+    Runner.current = Runner.next + 1;
+    std::vector<std::string> words = Split(Runner.lines[Runner.next++]);
     if (words.empty()) continue;
     const std::string &cmd = words[0];
     if (cmd != "start" && cmd != "select" && cmd != "print" && cmd != "quit")
       ScriptError("%s needs a running ventilator: start one first", cmd.c_str());
     RunLine(words);
   }
-  S.startPending = false;
-  *ventilator = S.ventilator;
-  *language = S.language;
+  Runner.startPending = false;
+  *ventilator = Runner.ventilator;
+  *language = Runner.language;
   return true;
 }
 
 void ScriptPoll() {
   if (PlatformIsHeadless()) PlatformAdvanceVirtualClock(TICK_MS);
-  if (S.startPending) return;  // a run is being left for another
+  if (Runner.startPending) return;  // a run is being left for another
   if (ScriptPanelStep()) return;  // panel engine: a gesture in progress
-  if (S.waitUntil >= 0 && PlatformMilliseconds() < S.waitUntil) return;
-  S.waitUntil = -1;
+  if (Runner.waitUntil >= 0 && PlatformMilliseconds() < Runner.waitUntil) return;
+  Runner.waitUntil = -1;
   RunUntilInput();
-  if (S.startPending && EndRunSlot) EndRunSlot();
+  if (Runner.startPending && EndRunSlot) EndRunSlot();
 }
 
 int ScriptKeyCode(const std::string &name) { return KeyCode(name); }

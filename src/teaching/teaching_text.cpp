@@ -48,35 +48,35 @@ struct Loader {
   bool cut = false;        // a table overflowed: the rest of the object is not read
   bool full = false;       // bytes, lines or pages overflowed: nothing more is stored
   char problem[200] = "";
-} L;
+} TextLoad;
 
 // ------------------------------------------------------------ guarded stores
 // Each returns false once a table is full; the first overflow is reported.
 void Overflow(const char *table, int size) {
-  if (L.cut) return;
-  L.cut = true;
-  snprintf(L.problem, sizeof L.problem,
+  if (TextLoad.cut) return;
+  TextLoad.cut = true;
+  snprintf(TextLoad.problem, sizeof TextLoad.problem,
            "%s line %i: the teaching text is too large for its %s (%i); the rest is cut",
-           L.object, L.sourceLine, table, size);
-  fprintf(stderr, "%s\n", L.problem);
+           TextLoad.object, TextLoad.sourceLine, table, size);
+  fprintf(stderr, "%s\n", TextLoad.problem);
 }
 
 bool StoreByte(int b) {
-  if (L.full) return false;
-  if (L.i >= TEXT_BYTES) {
+  if (TextLoad.full) return false;
+  if (TextLoad.i >= TEXT_BYTES) {
     Overflow("text buffer of bytes", TEXT_BYTES);
-    L.full = true;
+    TextLoad.full = true;
     return false;
   }
-  TextBuffer[L.i++] = (unsigned char)b;
+  TextBuffer[TextLoad.i++] = (unsigned char)b;
   return true;
 }
 
 bool AddLine(int start) {
-  if (L.full) return false;
+  if (TextLoad.full) return false;
   if (LineCount >= TEXT_LINES) {
     Overflow("table of lines", TEXT_LINES);
-    L.full = true;
+    TextLoad.full = true;
     return false;
   }
   LineStarts[LineCount++] = start;
@@ -84,10 +84,10 @@ bool AddLine(int start) {
 }
 
 bool AddPage(int start) {
-  if (L.full) return false;
+  if (TextLoad.full) return false;
   if (PageCount >= TEXT_PAGES) {
     Overflow("table of pages", TEXT_PAGES);
-    L.full = true;
+    TextLoad.full = true;
     return false;
   }
   PageStarts[PageCount++] = start;
@@ -97,14 +97,14 @@ bool AddPage(int start) {
 // Filler lines that start at the page break (at position start), up to
 // the page's 19 lines.
 void FillPage(int start) {
-  while (LineCount < L.P + PAGE_LINES && AddLine(start)) {
+  while (LineCount < TextLoad.P + PAGE_LINES && AddLine(start)) {
   }
 }
 
 // ------------------------------------------------------------------ reading
 int Next() {
   int b = ReadByte();
-  if (b == LF) L.sourceLine++;
+  if (b == LF) TextLoad.sourceLine++;
   return b;
 }
 
@@ -178,45 +178,45 @@ void TooLong(const char *message) {
   if (DeveloperMode) FatalError("%s", message);
 }
 
-// Notes what the byte just stored at L.i - 1 means for anchors, fields,
+// Notes what the byte just stored at TextLoad.i - 1 means for anchors, fields,
 // links, lines and pages.
 void Note(int b) {
-  int at = L.i - 1;
-  if (L.anchorOpen) {
+  int at = TextLoad.i - 1;
+  if (TextLoad.anchorOpen) {
     Anchor &a = Anchors[AnchorCount];
     if (b == ANCHOR_MARK) {
-      a.name[std::min(L.anchorLength, ANCHOR_NAME - 1)] = 0;
+      a.name[std::min(TextLoad.anchorLength, ANCHOR_NAME - 1)] = 0;
       a.line = LineCount - 1;
       AnchorCount++;
-      L.anchorOpen = false;
+      TextLoad.anchorOpen = false;
     } else {
       // Only the first 49 bytes fit; the name ends there.
-      if (L.anchorLength < ANCHOR_NAME - 1) a.name[L.anchorLength] = (char)b;
-      if (++L.anchorLength == ANCHOR_NAME) TooLong("HYPERDESTs zu weit auseinander");
+      if (TextLoad.anchorLength < ANCHOR_NAME - 1) a.name[TextLoad.anchorLength] = (char)b;
+      if (++TextLoad.anchorLength == ANCHOR_NAME) TooLong("HYPERDESTs zu weit auseinander");
     }
   } else if (b == ANCHOR_MARK) {
     // The index letters keep their places at the end of the table.
     if (AnchorCount >= TEXT_ANCHORS - INDEX_LETTERS) Overflow("table of anchors", TEXT_ANCHORS);
-    else L.anchorOpen = true, L.anchorLength = 0;
+    else TextLoad.anchorOpen = true, TextLoad.anchorLength = 0;
   }
-  if (L.fieldOpen) {
-    if (b == FIELD_MARK) L.fieldOpen = false;
-    else if (++L.fieldLength == LINK_NAME) TooLong("HYPEROBJs zu weit auseinander");
+  if (TextLoad.fieldOpen) {
+    if (b == FIELD_MARK) TextLoad.fieldOpen = false;
+    else if (++TextLoad.fieldLength == LINK_NAME) TooLong("HYPEROBJs zu weit auseinander");
   } else if (b == FIELD_MARK) {
-    L.fieldOpen = true;
-    L.fieldLength = 0;
+    TextLoad.fieldOpen = true;
+    TextLoad.fieldLength = 0;
   }
-  if (L.linkOpen) {
-    if (b == LINK_MARK) L.linkOpen = false;
-    else if (++L.linkLength == LINK_NAME) TooLong("HYPERCHARs zu weit auseinander");
+  if (TextLoad.linkOpen) {
+    if (b == LINK_MARK) TextLoad.linkOpen = false;
+    else if (++TextLoad.linkLength == LINK_NAME) TooLong("HYPERCHARs zu weit auseinander");
   } else if (b == LINK_MARK) {
-    L.linkOpen = true;
-    L.linkLength = 0;
+    TextLoad.linkOpen = true;
+    TextLoad.linkLength = 0;
   } else if (b == LF) {
     AddLine(at + 1);
   } else if (b == PAGE_BREAK) {
     FillPage(at);
-    if (AddPage(at + 1)) L.P = LineCount;
+    if (AddPage(at + 1)) TextLoad.P = LineCount;
   }
 }
 
@@ -231,7 +231,7 @@ void ReadBody() {
     if (b == CR) continue;
     if (!StoreByte(b)) return;
     Note(b);
-    if (L.cut) return;
+    if (TextLoad.cut) return;
   }
 }
 
@@ -276,14 +276,14 @@ void BuildSortKeys() {
 }
 
 void StoreLF() {
-  if (StoreByte(LF)) AddLine(L.i);
+  if (StoreByte(LF)) AddLine(TextLoad.i);
 }
 
 // Fills the page and starts the next one with a page break.
 void BreakPage() {
   StoreLF();
-  FillPage(L.i);
-  if (StoreByte(PAGE_BREAK) && AddPage(L.i)) L.P = LineCount;
+  FillPage(TextLoad.i);
+  if (StoreByte(PAGE_BREAK) && AddPage(TextLoad.i)) TextLoad.P = LineCount;
 }
 
 void StoreText(const char *s) {
@@ -292,11 +292,11 @@ void StoreText(const char *s) {
 
 void AppendIndex(int indexLines) {
   int n = AnchorCount, j = 0;
-  for (char letter = 'A'; letter <= 'Z' && !L.full; letter++) {
+  for (char letter = 'A'; letter <= 'Z' && !TextLoad.full; letter++) {
     // A text that ends with a page break stands at the top of a new page
     // already: the index begins there, not after an empty page.
-    bool fresh = letter == 'A' && L.i >= 2 && TextBuffer[L.i - 1] == LF &&
-                 TextBuffer[L.i - 2] == PAGE_BREAK && LineCount == L.P + 1;
+    bool fresh = letter == 'A' && TextLoad.i >= 2 && TextBuffer[TextLoad.i - 1] == LF &&
+                 TextBuffer[TextLoad.i - 2] == PAGE_BREAK && LineCount == TextLoad.P + 1;
     if (!fresh) {
       BreakPage();
       StoreLF();
@@ -314,8 +314,8 @@ void AppendIndex(int indexLines) {
     StoreLF();
     StoreLF();
     bool any = false;
-    while (j < n && Anchors[Anchors[j].order].sortKey[0] == letter && !L.full) {
-      if (LineCount - L.P >= indexLines - 2) {
+    while (j < n && Anchors[Anchors[j].order].sortKey[0] == letter && !TextLoad.full) {
+      if (LineCount - TextLoad.P >= indexLines - 2) {
         StoreLF();
         StoreLF();
         BreakPage();
@@ -335,15 +335,15 @@ void AppendIndex(int indexLines) {
       StoreLF();
     }
     StoreLF();
-    while (LineCount < L.P + PAGE_LINES - 1 && !L.full) StoreLF();
+    while (LineCount < TextLoad.P + PAGE_LINES - 1 && !TextLoad.full) StoreLF();
   }
   StoreLF();
 }
 }  // namespace
 
 void LoadTextBytes(const unsigned char *bytes, int size, const char *object, int indexLines) {
-  L = Loader{};
-  L.object = object;
+  TextLoad = Loader{};
+  TextLoad.object = object;
   OpenTextBytes(bytes, size);
   AnchorCount = 0;
   LineStarts[0] = 0;
@@ -352,10 +352,10 @@ void LoadTextBytes(const unsigned char *bytes, int size, const char *object, int
   PageCount = 1;
   ReadBody();
   // An anchor never closed is not counted.
-  if (L.anchorOpen) Anchors[AnchorCount].name[std::min(L.anchorLength, ANCHOR_NAME - 1)] = 0;
+  if (TextLoad.anchorOpen) Anchors[AnchorCount].name[std::min(TextLoad.anchorLength, ANCHOR_NAME - 1)] = 0;
   BuildSortKeys();
   AppendIndex(indexLines);
-  TextLength = L.i;
+  TextLength = TextLoad.i;
   HitCount = ElementCount;
   SaveParameterDefaults();
 }
@@ -370,4 +370,4 @@ void LoadText(int indexLines) {
   LoadTextBytes(bytes, size, object, indexLines);
 }
 
-const char *TextLoadProblem() { return L.problem; }
+const char *TextLoadProblem() { return TextLoad.problem; }

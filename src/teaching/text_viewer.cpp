@@ -7,6 +7,8 @@
 // live fields are redrawn only when their parameter changes.
 #include "text_viewer.h"
 
+#include <allegro.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -48,7 +50,7 @@ struct Viewer {
   int anchorStartColumn = -1, anchorEndColumn = -1, anchorRow = -1;
   char history[HISTORY_SIZE][PAGE_NAME];
   int historyCurrent = 0, historyOldest = 0, historyNewest = 0;
-} V;
+} View;
 
 void CopyName(char *to, const char *from) { snprintf(to, PAGE_NAME, "%s", from); }
 
@@ -98,7 +100,7 @@ struct Row {
 void Glyph(Row &w, int c, int b) {
   BITMAP *g = StyleTable[w.style].frames[b];
   if (g) blit(g, w.bitmap, 0, 0, c * TextCellW, 0, TextCellW, TextCellH);
-  V.screenChars[c][w.r] = (unsigned char)b;
+  View.screenChars[c][w.r] = (unsigned char)b;
 }
 
 // The byte at p, or -1 beyond the loaded text (the row ends there).
@@ -107,18 +109,18 @@ int ByteAt(int p) { return p >= 0 && p < TextLength ? TextBuffer[p] : -1; }
 void Heading(Row &w, int c) {
   if (w.style != STYLE_ANCHOR) {
     w.style = STYLE_ANCHOR;
-    if (V.anchorStartColumn < 0) V.anchorStartColumn = c;
+    if (View.anchorStartColumn < 0) View.anchorStartColumn = c;
     w.headingLength = 0;
     return;
   }
   w.style = STYLE_NORMAL;
   w.heading[w.headingLength] = 0;
-  if (V.anchorRow < 0) {
+  if (View.anchorRow < 0) {
     if (!strcmp(w.heading, CurrentAnchor)) {
-      V.anchorEndColumn = c;
-      V.anchorRow = w.r;
+      View.anchorEndColumn = c;
+      View.anchorRow = w.r;
     } else {
-      V.anchorStartColumn = -1;
+      View.anchorStartColumn = -1;
     }
   }
 }
@@ -150,7 +152,7 @@ int Field(Row &w, int c) {
   int cells = PatientParameters[k].width;
   if (cells > TextColumns - c) cells = TextColumns - c;
   if (PanelElement *e = NewLinkElement(w.r, c, cells, k, name)) e->precision = attribute;
-  for (int i = 0; i < cells; i++) V.screenChars[c + i][w.r] = RESERVED_CELL;
+  for (int i = 0; i < cells; i++) View.screenChars[c + i][w.r] = RESERVED_CELL;
   return cells;
 }
 
@@ -184,7 +186,7 @@ void DrawRow(int r, int line, int *picture) {
   int c = 0;
   while (c < TextColumns) {
     if (ended) {
-      if (V.screenChars[c][r] != ' ') Glyph(w, c, ' ');
+      if (View.screenChars[c][r] != ' ') Glyph(w, c, ' ');
       c++;
       continue;
     }
@@ -203,13 +205,13 @@ void DrawRow(int r, int line, int *picture) {
     } else if (b == FIELD_MARK) {
       c += Field(w, c);
     } else if (b == RESERVED_CELL) {
-      V.screenChars[c++][r] = RESERVED_CELL;
+      View.screenChars[c++][r] = RESERVED_CELL;
     } else if (b == PICTURE_MARK) {
       Picture(w, c, picture);
     } else {
       if (w.style == STYLE_LINK && w.linkLength < LINK_NAME - 1) w.linkText[w.linkLength++] = (char)b;
       if (w.style == STYLE_ANCHOR && w.headingLength < ANCHOR_NAME - 1) w.heading[w.headingLength++] = (char)b;
-      if (V.screenChars[c][r] != ' ' || b != ' ') Glyph(w, c, b);
+      if (View.screenChars[c][r] != ' ' || b != ' ') Glyph(w, c, b);
       c++;
     }
   }
@@ -258,9 +260,9 @@ void TextInit() {
   TextBitmap = create_sub_bitmap(TextWindow, BORDER, BORDER, TextColumns * TextCellW,
                                  TextWindowLines * TextCellH);
   if (!TextBitmap) FatalError("out of memory for the text window");
-  memset(V.screenChars, ' ', sizeof V.screenChars);
+  memset(View.screenChars, ' ', sizeof View.screenChars);
   LoadText(TextWindowLines);
-  V.shownAnchor[0] = 0;
+  View.shownAnchor[0] = 0;
   InfoTextPage = InfoPage;
   InfoPeekBack = InfoBack;
   InfoPeekForward = InfoForward;
@@ -268,8 +270,8 @@ void TextInit() {
 
 void ShowText(int first, bool force) {
   if (!TextBitmap) return;
-  if (strcmp(V.shownAnchor, CurrentAnchor)) {
-    CopyName(V.shownAnchor, CurrentAnchor);
+  if (strcmp(View.shownAnchor, CurrentAnchor)) {
+    CopyName(View.shownAnchor, CurrentAnchor);
     TextTop = -1;  // a new page is always drawn
   }
   if (first > LineCount - TextWindowLines - 1) first = LineCount - TextWindowLines - 1;
@@ -280,8 +282,8 @@ void ShowText(int first, bool force) {
   PauseBegin();
   DropLinkElements();
   int picture = CurrentPicturePalette;
-  V.anchorStartColumn = -1;
-  V.anchorRow = -1;
+  View.anchorStartColumn = -1;
+  View.anchorRow = -1;
   for (int r = 0; r < TextWindowLines; r++) DrawRow(r, first + r, &picture);
   PlatformAcquireScreen();
   ApplyPalette(32, 32);
@@ -332,10 +334,10 @@ void OpenTextPage(const char *name) {
   ShowText(FirstLineOfPage(PageOfLine(line)), false);
   // The heading is not on the screen (it stands too far down its page): the
   // mouse stays where it is.
-  if (OperatingMode != 2 || V.anchorRow < 0 || V.anchorStartColumn < 0) return;
+  if (OperatingMode != 2 || View.anchorRow < 0 || View.anchorStartColumn < 0) return;
   int bx = TextBitmap->x_ofs - Screen->x_ofs, by = TextBitmap->y_ofs - Screen->y_ofs;
-  int x = bx + TextCellW * V.anchorStartColumn + (V.anchorEndColumn - V.anchorStartColumn) * TextCellW / 3;
-  int y = by + (int)((V.anchorRow + 0.8) * TextCellH);
+  int x = bx + TextCellW * View.anchorStartColumn + (View.anchorEndColumn - View.anchorStartColumn) * TextCellW / 3;
+  int y = by + (int)((View.anchorRow + 0.8) * TextCellH);
   if (CursorShown()) HideCursor();
   PlatformPositionMouse(x, y);
   MouseX = x;
@@ -350,37 +352,37 @@ void UpdateLiveFields() {
 
 // ----------------------------------------------------------------- history
 void HistoryReset() {
-  memset(V.history, 0, sizeof V.history);
-  V.historyCurrent = V.historyOldest = V.historyNewest = 0;
-  CopyName(V.history[0], LanguageLine(START_PAGE));
+  memset(View.history, 0, sizeof View.history);
+  View.historyCurrent = View.historyOldest = View.historyNewest = 0;
+  CopyName(View.history[0], LanguageLine(START_PAGE));
 }
 
 void HistoryPush(const char *name) {
-  V.historyCurrent = (V.historyCurrent + 1) % HISTORY_SIZE;
-  if (V.historyCurrent == V.historyOldest) V.historyOldest = (V.historyOldest + 1) % HISTORY_SIZE;
-  V.historyNewest = V.historyCurrent;
-  CopyName(V.history[V.historyCurrent], name);
+  View.historyCurrent = (View.historyCurrent + 1) % HISTORY_SIZE;
+  if (View.historyCurrent == View.historyOldest) View.historyOldest = (View.historyOldest + 1) % HISTORY_SIZE;
+  View.historyNewest = View.historyCurrent;
+  CopyName(View.history[View.historyCurrent], name);
 }
 
 const char *HistoryStepBack() {
-  if (V.historyCurrent != V.historyOldest) V.historyCurrent = (V.historyCurrent + HISTORY_SIZE - 1) % HISTORY_SIZE;
-  return V.history[V.historyCurrent];
+  if (View.historyCurrent != View.historyOldest) View.historyCurrent = (View.historyCurrent + HISTORY_SIZE - 1) % HISTORY_SIZE;
+  return View.history[View.historyCurrent];
 }
 
 const char *HistoryStepForward() {
-  if (V.historyCurrent != V.historyNewest) V.historyCurrent = (V.historyCurrent + 1) % HISTORY_SIZE;
-  return V.history[V.historyCurrent];
+  if (View.historyCurrent != View.historyNewest) View.historyCurrent = (View.historyCurrent + 1) % HISTORY_SIZE;
+  return View.history[View.historyCurrent];
 }
 
 const char *HistoryPeekBack() {
-  int at = V.historyCurrent != V.historyOldest ? (V.historyCurrent + HISTORY_SIZE - 1) % HISTORY_SIZE
-                                               : V.historyCurrent;
-  return V.history[at];
+  int at = View.historyCurrent != View.historyOldest ? (View.historyCurrent + HISTORY_SIZE - 1) % HISTORY_SIZE
+                                               : View.historyCurrent;
+  return View.history[at];
 }
 
 const char *HistoryPeekForward() {
-  int at = V.historyCurrent != V.historyNewest ? (V.historyCurrent + 1) % HISTORY_SIZE : V.historyCurrent;
-  return V.history[at];
+  int at = View.historyCurrent != View.historyNewest ? (View.historyCurrent + 1) % HISTORY_SIZE : View.historyCurrent;
+  return View.history[at];
 }
 
 void TextBackward() { ShowHistoryEntry(HistoryStepBack()); }

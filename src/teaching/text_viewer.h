@@ -7,7 +7,7 @@
 // and redraws only what changed.
 #pragma once
 
-#include <allegro.h>
+struct BITMAP;
 
 constexpr int SCREEN_COLUMNS = 100;  // ScreenChars: cells a window can have
 constexpr int SCREEN_ROWS = 42;

@@ -154,9 +154,11 @@ DigitStyles AddDigitStyles(Sheet &s, int digitW, int digitH) {
   return d;
 }
 
-void PlaceDigitWindow(Sheet &s, const DigitStyles &d, int x, int y, int w, int h) {
+namespace {
+// A digit display's dark bezel around (x, y, w, h) with a faint light edge,
+// and the red filter glass inside it.
+void DigitBezel(Sheet &s, int x, int y, int w, int h) {
   cairo_t *cr = cairo_create(s.image);
-  // Bezel, then the red filter glass.
   cairo_rectangle(cr, x - 4, y - 4, w + 8, h + 8);
   SetSource(cr, Rgb8(44, 44, 48));
   cairo_fill(cr);
@@ -168,50 +170,26 @@ void PlaceDigitWindow(Sheet &s, const DigitStyles &d, int x, int y, int w, int h
   SetSource(cr, DISPLAY_GLASS);
   cairo_fill(cr);
   cairo_destroy(cr);
+}
+}  // namespace
+
+void PlaceDigitWindow(Sheet &s, const DigitStyles &d, int x, int y, int w, int h) {
+  DigitBezel(s, x, y, w, h);
   for (int i = 0; i < 4; i++) {
-    cairo_surface_t *f = RenderDigit(d.digitW, d.digitH, 10);
-    cr = cairo_create(s.image);
-    cairo_set_source_surface(cr, f, x + 3 + i * 22, y + 3);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(f);
-    f = RenderPoint(d.pointW, d.pointH, false);
-    cr = cairo_create(s.image);
-    cairo_set_source_surface(cr, f, x + i * 22 + d.digitW + 1, y + h - d.pointH - 2);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(f);
+    PaintOnPanel(s, RenderDigit(d.digitW, d.digitH, 10), x + 3 + i * 22, y + 3);
+    PaintOnPanel(s, RenderPoint(d.pointW, d.pointH, false), x + i * 22 + d.digitW + 1,
+                 y + h - d.pointH - 2);
   }
 }
 
 std::string PlaceDigitRow(Sheet &s, const DigitStyles &d, int x, int y, int digits, int from,
                           int to, int readout) {
   int pitch = d.digitW + d.pointW, w = digits * pitch, h = d.digitH;
-  cairo_t *cr = cairo_create(s.image);
-  cairo_rectangle(cr, x - 4, y - 4, w + 8, h + 8);
-  SetSource(cr, Rgb8(44, 44, 48));
-  cairo_fill(cr);
-  cairo_rectangle(cr, x - 3.5, y - 3.5, w + 7, h + 7);
-  SetSource(cr, {1, 1, 1, 0.25});
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
-  cairo_rectangle(cr, x, y, w, h);
-  SetSource(cr, DISPLAY_GLASS);
-  cairo_fill(cr);
-  cairo_destroy(cr);
+  DigitBezel(s, x, y, w, h);
   for (int i = 0; i < digits; i++) {
-    cairo_surface_t *f = RenderDigit(d.digitW, d.digitH, 10);
-    cr = cairo_create(s.image);
-    cairo_set_source_surface(cr, f, x + i * pitch, y);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(f);
-    f = RenderPoint(d.pointW, d.pointH, false);
-    cr = cairo_create(s.image);
-    cairo_set_source_surface(cr, f, x + i * pitch + d.digitW, y + h - d.pointH);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(f);
+    PaintOnPanel(s, RenderDigit(d.digitW, d.digitH, 10), x + i * pitch, y);
+    PaintOnPanel(s, RenderPoint(d.pointW, d.pointH, false), x + i * pitch + d.digitW,
+                 y + h - d.pointH);
   }
   return Format("D %i %i %i %i %i %i %i %i 1 0 %i", d.digitType, d.pointType, x, y, w, h, from, to,
                 readout);
@@ -285,15 +263,11 @@ void PlaceDial(Sheet &s, const DialLook &d) {
   cairo_stroke(cr);
   // The face: off-white, slightly darker toward the bottom.
   cairo_rectangle(cr, x, y, w, h);
-  cairo_pattern_t *g = cairo_pattern_create_linear(0, y, 0, y + h);
-  cairo_pattern_add_color_stop_rgb(g, 0, 0.975, 0.965, 0.93);
-  cairo_pattern_add_color_stop_rgb(g, 1, 0.90, 0.89, 0.85);
-  cairo_set_source(cr, g);
+  SetGradient(cr, 0, y, 0, y + h, {0.975, 0.965, 0.93, 1}, {0.90, 0.89, 0.85, 1});
   cairo_fill(cr);
-  cairo_pattern_destroy(g);
   // A shadow under the bezel's top edge.
   cairo_rectangle(cr, x, y, w, 3);
-  g = cairo_pattern_create_linear(0, y, 0, y + 3);
+  cairo_pattern_t *g = cairo_pattern_create_linear(0, y, 0, y + 3);
   cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0.35);
   cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, 0);
   cairo_set_source(cr, g);

@@ -17,7 +17,7 @@ struct DigitStyles {
 };
 // Seven-segment digits 0-9, blank, minus, the low bar; decimal point off/on.
 DigitStyles AddDigitStyles(Sheet &s, int digitW, int digitH);
-// The four-digit window of ventilator '9' (pitch 22, offsets 3, 3, 1, 2),
+// The Servo Ventilator 900C's four-digit window (pitch 22, offsets 3, 3, 1, 2),
 // showing blanks; (x, y, w, h) is the element's area.
 void PlaceDigitWindow(Sheet &s, const DigitStyles &d, int x, int y, int w, int h);
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cp437.h"
+
 namespace {
 void Put16(Bytes &b, int v) {
   b.push_back(static_cast<unsigned char>(v & 255));
@@ -11,18 +13,6 @@ void Put16(Bytes &b, int v) {
 }
 
 int Get16(const Bytes &b, int at) { return b[at] | b[at + 1] << 8; }
-
-// Characters beyond ASCII that the panel texts use, with their codes.
-struct Cp437Char {
-  const char *utf8;
-  unsigned char code;
-};
-const Cp437Char Cp437Table[] = {
-    {"ü", 0x81}, {"é", 0x82}, {"ä", 0x84}, {"ö", 0x94}, {"Ä", 0x8E}, {"Ö", 0x99},
-    {"Ü", 0x9A}, {"ß", 0xE1}, {"µ", 0xE6}, {"²", 0xFD}, {"°", 0xF8}, {"±", 0xF1},
-    {"·", 0xFA}, {"√", 0xFB}, {"→", 0x1A}, {"←", 0x1B}, {"↑", 0x18}, {"↓", 0x19},
-    {"▲", 0x1E}, {"▼", 0x1F},
-};
 }  // namespace
 
 Bytes EncodePcx(const IndexedPicture &pic, const unsigned char palette[256][3]) {
@@ -101,26 +91,15 @@ Bytes EncodePalette(int first, int last, const unsigned char (*rgb)[3]) {
 bool ToCp437(const std::string &utf8, std::string &out, std::string *bad) {
   out.clear();
   for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = utf8[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      i++;
-      continue;
-    }
-    bool found = false;
-    for (const Cp437Char &e : Cp437Table) {
-      size_t n = std::strlen(e.utf8);
-      if (utf8.compare(i, n, e.utf8) == 0) {
-        out += static_cast<char>(e.code);
-        i += n;
-        found = true;
-        break;
-      }
-    }
-    if (!found) {
-      if (bad) *bad = utf8.substr(i, 4);
+    size_t start = i;
+    uint32_t cp = NextUtf8(utf8, &i);
+    // ASCII stands for itself, control codes included.
+    int code = cp < 0x80 ? (int)cp : cp == MALFORMED_UTF8 ? -1 : UnicodeToCp437(cp);
+    if (code < 0) {
+      if (bad) *bad = utf8.substr(start, i - start);
       return false;
     }
+    out += static_cast<char>(code);
   }
   return true;
 }

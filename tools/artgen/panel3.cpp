@@ -96,12 +96,8 @@ const LedLook YELLOW_LED = {Rgb8(255, 206, 40), Rgb8(96, 78, 20), 3.0, 5.0};
 
 // ---- the elements ------------------------------------------------------------------
 
-struct Names {
-  const char *english, *german;
-};
-
 // Element names in the order the model numbers them (0-106).
-const Names ElementNames[ELEMENTS] = {
+const Bilingual ElementNames[ELEMENTS] = {
     {"Front_Panel", "Frontplatte"},
     {"Key_Pressure_Reg.,_Volume_Control", "Taste_Druckreg._Volumenkontrolle"},
     {"Key_Volume_Control", "Taste_Volumenkontrolle"},
@@ -252,12 +248,7 @@ struct Build {
 
 void Label(Build &b, int x, int y, const char *english, const char *german, int font = 1,
            int colour = TEXT_BLACK, char h = 'z', char v = 'o') {
-  if (german && std::string(german) != english) {
-    AddLabel(b.sheet, 'e', x, y, colour, font, h, v, english);
-    AddLabel(b.sheet, 'g', x, y, colour, font, h, v, german);
-  } else {
-    AddLabel(b.sheet, '*', x, y, colour, font, h, v, english);
-  }
+  AddBilingualLabel(b.sheet, x, y, english, german, font, colour, h, v);
 }
 
 struct KnobSpec {
@@ -380,17 +371,6 @@ void BarScale(Build &b, int x, int y, int h, int side, double from, double perSe
 
 // ---- drawing -------------------------------------------------------------------------
 
-void Housing(Build &b) {
-  Sheet &s = b.sheet;
-  cairo_t *cr = cairo_create(s.image);
-  cairo_rectangle(cr, 0, 0, PANEL_W, PANEL_H);
-  SetSource(cr, HOUSING);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  DrawField(s, 2, 2, PANEL_W - 4, PANEL_H - 4, 8, PANEL_TOP, PANEL_BOTTOM);
-  DrawEngravedRect(s, 2, 2, PANEL_W - 4, PANEL_H - 4, 8);
-}
-
 struct SectionSpec {
   int x, y, w, h;
   Rgba colour;
@@ -402,17 +382,7 @@ struct SectionSpec {
 void Section(Build &b, const SectionSpec &c) {
   Rgba top = Mix(PANEL_TOP, c.colour, c.tint), bottom = Mix(PANEL_BOTTOM, c.colour, c.tint * 1.2);
   DrawField(b.sheet, c.x, c.y, c.w, c.h, 5, top, bottom);
-  DrawEngravedRect(b.sheet, c.x, c.y, c.w, c.h, 5);
-  cairo_t *cr = cairo_create(b.sheet.image);
-  cairo_rectangle(cr, c.x + 2, c.y + 2, c.w - 4, 11);
-  cairo_pattern_t *g = cairo_pattern_create_linear(0, c.y + 2, 0, c.y + 13);
-  Rgba hi = Mix(c.colour, {1, 1, 1, 1}, 0.18), lo = Scale(c.colour, 0.88);
-  cairo_pattern_add_color_stop_rgb(g, 0, hi.r, hi.g, hi.b);
-  cairo_pattern_add_color_stop_rgb(g, 1, lo.r, lo.g, lo.b);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
-  cairo_destroy(cr);
+  DrawTitleBand(b.sheet, c.x, c.y, c.w, 11, c.colour);
   if (c.english) Label(b, c.x + c.w / 2, c.y + 3, c.english, c.german, 2, c.textColour);
 }
 
@@ -497,7 +467,7 @@ void Monitoring(Build &b) {
   // info LED.
   TextDisplay(b, DISPLAY_MESSAGES, b.messageFont, GREEN_GLASS, 388, 22, 8, MESSAGE_W,
               MESSAGE_H);
-  static const Names Categories[8] = {
+  static const Bilingual Categories[8] = {
       {"AIRWAY PRESS.", "ATEMWEGSDRUCK"}, {"O2 CONC.", "O2-KONZ."},
       {"CO2 CONC.", "CO2-KONZ."},         {"EXP. MIN. VOL.", "EXSP. AMV"},
       {"APNEA", "APNOE"},                 {"GAS SUPPLY", "GASVERSORG."},
@@ -526,7 +496,7 @@ void Pressures(Build &b) {
 
   // Patient range: a three-position selector pointing at its LEDs.
   KnobSpec patient{KNOB_PATIENT, &b.medium, nullptr, 30, 326, -37, 37, 0, 1, 2, 0.1, 2, RO_NAME};
-  static const Names Ranges[3] = {
+  static const Bilingual Ranges[3] = {
       {"NEONATE", "NEUGEB."}, {"PEDIATRIC", "KINDER"}, {"ADULT", "ERWACHS."}};
   const int ledOf[3] = {LED_NEONATE, LED_PEDIATRIC, LED_ADULT};
   cairo_t *cr = cairo_create(b.sheet.image);
@@ -592,7 +562,7 @@ void ModeSelector(Build &b) {
   Section(b, {5, 369, 320, 134, MODE, "MODE", "BEATMUNGSFORM", TEXT_WHITE, 0.85});
   // Ten positions 30 degrees apart; the knob turns through 0-8, position 9
   // lies beyond its end.
-  static const Names Modes[10][2] = {
+  static const Bilingual Modes[10][2] = {
       {{"VENT. OFF,", "BEATMUNG AUS,"}, {"BATTERY CHARGING", "BATTERIE LÄDT"}},
       {{"STAND BY", "BEREIT"}, {"", ""}},
       {{"PRESSURE", "DRUCK-"}, {"CONTROL", "KONTROLLE"}},
@@ -744,46 +714,26 @@ void Pattern(Build &b) {
   Led(b, LED_MAINS, b.green, 468, 622);
   Label(b, 476, 619, "MAINS", "NETZ", 1, TEXT_BLACK, 'l', 'o');
 }
-}  // namespace
 
-bool WritePanel3(const std::string &resDir, std::string &failure) {
+// The registry's code of the Servo Ventilator 300: its files are named by it.
+constexpr char CODE = '3';
+const PanelFiles Files = {CODE, "Servo Ventilator 300", "Servo 300", DesignPalette};
+
+bool WritePanel(const std::string &resDir, std::string &failure) {
   Build b;
   InitSheetBeside(b.sheet, PICTURE_W, PICTURE_H, PANEL_W, PANEL_H);
   b.sheet.colourCodes = {{TEXT_BLACK, INK_BLACK}, {TEXT_WHITE, INK_WHITE},
                          {TEXT_RED, INK_RED}, {TEXT_BLUE, INK_BLUE}};
   MakeStyles(b);
-  Housing(b);
+  DrawHousing(b.sheet, HOUSING, 2, 8, PANEL_TOP, PANEL_BOTTOM);
   b.fields[0] = Format("A 0 0 %i %i 0 0 0 %i", PANEL_W, PANEL_H, RO_NAME);
   Monitoring(b);
   Pressures(b);
   ModeSelector(b);
   Switches(b);
   Pattern(b);
-  for (int i = 0; i < ELEMENTS; i++) {
-    if (b.fields[i].empty()) {
-      failure = Format("Servo 300 element %i has no place on the panel", i);
-      FreeSheet(b.sheet);
-      return false;
-    }
-    AddElement(b.sheet, b.fields[i], ElementNames[i].english, ElementNames[i].german);
-  }
-  Palette pal;
-  BasicPalette(pal, false);
-  DesignPalette(pal);
-  IndexedPicture pic = QuantiseSheet(b.sheet, pal, 64, 255);
-  std::string pel[2], ftx;
-  bool ok = false;
-  if (!b.sheet.failure.empty()) failure = b.sheet.failure;
-  else if (!PanelFileText(b.sheet, 'e', "Servo Ventilator 300, English", pel[0])) failure = pel[0];
-  else if (!PanelFileText(b.sheet, 'g', "Servo Ventilator 300, German", pel[1])) failure = pel[1];
-  else if (!FrontTextFile(b.sheet, "Servo Ventilator 300 front texts", ftx)) failure = ftx;
-  else if (!WriteBytes(resDir + "/pcx/3.pcx", EncodePcx(pic, pal.rgb)) ||
-           !WriteBytes(resDir + "/pal/3.pal", EncodePalette(64, 255, pal.rgb + 64)) ||
-           !WriteText(resDir + "/pel/3e.pel", pel[0]) ||
-           !WriteText(resDir + "/pel/3g.pel", pel[1]) || !WriteText(resDir + "/txt/3.ftx", ftx))
-    failure = "cannot write the Servo 300 files under " + resDir;
-  else
-    ok = true;
-  FreeSheet(b.sheet);
-  return ok;
+  return WritePanelFiles(b.sheet, b.fields, ElementNames, Files, resDir, failure);
 }
+}  // namespace
+
+extern const PanelArt Servo300Art = {CODE, WritePanel};

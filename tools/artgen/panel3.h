@@ -3,6 +3,6 @@
 // (3.ftx).
 #pragma once
 
-#include <string>
+#include "sheet.h"
 
-bool WritePanel3(const std::string &resDir, std::string &failure);
+extern const PanelArt Servo300Art;

@@ -85,12 +85,8 @@ const LedLook YELLOW_LED = {Rgb8(255, 206, 40), Rgb8(96, 78, 20), 3.3, 5.6};
 
 // ---- the elements ------------------------------------------------------------------
 
-struct Names {
-  const char *english, *german;
-};
-
 // Element names in the order the model numbers them (0-42).
-const Names ElementNames[ELEMENTS] = {
+const Bilingual ElementNames[ELEMENTS] = {
     {"Front_Panel", "Frontplatte"},
     {"Key_insp._Pause_Hold", "Taste_Insp.-Pause_halten"},
     {"Key_exp._Pause_Hold", "Taste_Exsp.-Pause_halten"},
@@ -175,17 +171,6 @@ void Key(Build &b, int element, const KeyStyle &style, int x, int y, int positio
 
 // ---- drawing -------------------------------------------------------------------------
 
-void Housing(Build &b) {
-  Sheet &s = b.sheet;
-  cairo_t *cr = cairo_create(s.image);
-  cairo_rectangle(cr, 0, 0, PANEL_W, PANEL_H);
-  SetSource(cr, HOUSING);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  DrawField(s, 3, 3, PANEL_W - 6, PANEL_H - 6, 9, PANEL_TOP, PANEL_BOTTOM);
-  DrawEngravedRect(s, 3, 3, PANEL_W - 6, PANEL_H - 6, 9);
-}
-
 struct SectionSpec {
   int x, y, w, h;
   Rgba colour;
@@ -196,18 +181,7 @@ struct SectionSpec {
 void Section(Build &b, const SectionSpec &c) {
   Rgba top = Mix(PANEL_TOP, c.colour, 0.10), bottom = Mix(PANEL_BOTTOM, c.colour, 0.12);
   DrawField(b.sheet, c.x, c.y, c.w, c.h, 6, top, bottom);
-  DrawEngravedRect(b.sheet, c.x, c.y, c.w, c.h, 6);
-  // The title band in the section's colour.
-  cairo_t *cr = cairo_create(b.sheet.image);
-  cairo_rectangle(cr, c.x + 2, c.y + 2, c.w - 4, 12);
-  cairo_pattern_t *g = cairo_pattern_create_linear(0, c.y + 2, 0, c.y + 14);
-  Rgba hi = Mix(c.colour, {1, 1, 1, 1}, 0.18), lo = Scale(c.colour, 0.88);
-  cairo_pattern_add_color_stop_rgb(g, 0, hi.r, hi.g, hi.b);
-  cairo_pattern_add_color_stop_rgb(g, 1, lo.r, lo.g, lo.b);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
-  cairo_destroy(cr);
+  DrawTitleBand(b.sheet, c.x, c.y, c.w, 12, c.colour);
   if (c.english) Label(b, c.x + c.w / 2, c.y + 4, c.english, c.german, 1, c.textColour);
 }
 
@@ -235,7 +209,7 @@ void MakeStyles(Build &b) {
 // ---- the layout ----------------------------------------------------------------------
 
 // Leader-line selector: ticks on the knob, labels in a column to its right.
-void Selector(Build &b, const KnobAt &at, const Names *labels, int positions, int labelX,
+void Selector(Build &b, const KnobAt &at, const Bilingual *labels, int positions, int labelX,
               int labelTop, int pitch) {
   // The pointer aims at the first and the last label: the end angles are
   // those of the leader lines' ends, whole degrees, so that a trainee
@@ -355,7 +329,7 @@ void Layout(Build &b) {
   b.fields[39] = Format("D %i %i 490 30 92 30 -9999 9999 1 0 %i", b.digits.digitType,
                    b.digits.pointType, RO_NAME);
   PlaceDigitWindow(b.sheet, b.digits, 490, 30, 92, 30);
-  static const Names Parameters[8] = {
+  static const Bilingual Parameters[8] = {
       {"MEAN AIRWAY PRESS. cmH2O", "MITTL. ATEMWEGSDRUCK cmH2O"},
       {"PAUSE PRESS. cmH2O", "PLATEAUDRUCK cmH2O"},
       {"PEAK PRESS. cmH2O", "SPITZENDRUCK cmH2O"},
@@ -469,7 +443,7 @@ void Layout(Build &b) {
   Label(b, 586, 297, "TRIG.", nullptr);
 
   // Mode of ventilation.
-  static const Names Modes[8] = {
+  static const Bilingual Modes[8] = {
       {"PRESS. SUPPORT", "DRUCKUNTERST."},      {"PRESS. CONTR.", "DRUCKKONTR."},
       {"VOL. CONTR. + SIGH", "VOL.-KONTR. + SEUFZER"}, {"VOL. CONTR.", "VOL.-KONTR."},
       {"SIMV + PRESS. SUPP.", "SIMV + DRUCKUNTERST."}, {"SIMV", nullptr},
@@ -490,39 +464,21 @@ void Layout(Build &b) {
   Label(b, 786, 300, "SERVO VENTILATOR 900 C", nullptr, 1, TEXT_WHITE, 'r', 'o');
 }
 
-bool WritePanel9(const std::string &resDir, std::string &failure) {
+namespace {
+// The registry's code of the Servo Ventilator 900C: its files are named by it.
+constexpr char CODE = '9';
+const PanelFiles Files = {CODE, "Servo Ventilator 900C", "900C", DesignPalette};
+
+bool WritePanel(const std::string &resDir, std::string &failure) {
   Build b;
   InitSheet(b.sheet, PANEL_W, PICTURE_H, PANEL_W, PANEL_H);
   b.sheet.colourCodes = {{TEXT_BLACK, INK_BLACK}, {TEXT_WHITE, INK_WHITE},
                          {TEXT_RED, INK_RED}, {TEXT_BLUE, INK_BLUE}};
   MakeStyles(b);
-  Housing(b);
+  DrawHousing(b.sheet, HOUSING, 3, 9, PANEL_TOP, PANEL_BOTTOM);
   Layout(b);
-  for (int i = 0; i < ELEMENTS; i++) {
-    if (b.fields[i].empty()) {
-      failure = Format("900C element %i has no place on the panel", i);
-      FreeSheet(b.sheet);
-      return false;
-    }
-    AddElement(b.sheet, b.fields[i], ElementNames[i].english, ElementNames[i].german);
-  }
-  Palette pal;
-  BasicPalette(pal, false);
-  DesignPalette(pal);
-  IndexedPicture pic = QuantiseSheet(b.sheet, pal, 64, 255);
-  std::string pel[2], ftx;
-  bool ok = false;
-  if (!b.sheet.failure.empty()) failure = b.sheet.failure;
-  else if (!PanelFileText(b.sheet, 'e', "Servo Ventilator 900C, English", pel[0])) failure = pel[0];
-  else if (!PanelFileText(b.sheet, 'g', "Servo Ventilator 900C, German", pel[1])) failure = pel[1];
-  else if (!FrontTextFile(b.sheet, "Servo Ventilator 900C front texts", ftx)) failure = ftx;
-  else if (!WriteBytes(resDir + "/pcx/9.pcx", EncodePcx(pic, pal.rgb)) ||
-           !WriteBytes(resDir + "/pal/9.pal", EncodePalette(64, 255, pal.rgb + 64)) ||
-           !WriteText(resDir + "/pel/9e.pel", pel[0]) ||
-           !WriteText(resDir + "/pel/9g.pel", pel[1]) || !WriteText(resDir + "/txt/9.ftx", ftx))
-    failure = "cannot write the 900C files under " + resDir;
-  else
-    ok = true;
-  FreeSheet(b.sheet);
-  return ok;
+  return WritePanelFiles(b.sheet, b.fields, ElementNames, Files, resDir, failure);
 }
+}  // namespace
+
+extern const PanelArt Servo900Art = {CODE, WritePanel};

@@ -2,6 +2,6 @@
 // palette (9.pal), panel files (9e.pel, 9g.pel) and front texts (9.ftx).
 #pragma once
 
-#include <string>
+#include "sheet.h"
 
-bool WritePanel9(const std::string &resDir, std::string &failure);
+extern const PanelArt Servo900Art;

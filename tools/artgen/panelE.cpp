@@ -88,13 +88,9 @@ const LedLook RED_LED = {Rgb8(255, 52, 36), Rgb8(92, 20, 18), 3.0, 5.0};
 
 // ---- the elements ------------------------------------------------------------------
 
-struct Names {
-  const char *english, *german;
-};
-
 // Element names in the order the model numbers them (0-77); German as the
 // German device is labelled.
-const Names ElementNames[ELEMENTS] = {
+const Bilingual ElementNames[ELEMENTS] = {
     {"Front_Panel", "Frontplatte"},
     {"Main_Screen", "Bildschirm"},
     {"Measured_values_display", "Meßwertanzeige"},
@@ -228,24 +224,12 @@ void Area(Build &b, int element, int x, int y, int w, int h) {
 
 // ---- drawing -------------------------------------------------------------------------
 
-void Housing(Build &b) {
-  Sheet &s = b.sheet;
-  cairo_t *cr = cairo_create(s.image);
-  cairo_rectangle(cr, 0, 0, PANEL_W, PANEL_H);
-  SetSource(cr, HOUSING);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  DrawField(s, 2, 2, PANEL_W - 4, PANEL_H - 4, 9, PANEL_TOP, PANEL_BOTTOM);
-  DrawEngravedRect(s, 2, 2, PANEL_W - 4, PANEL_H - 4, 9);
-}
-
 // A panel field lightly tinted by its section's colour, with an engraved
 // edge and an optional title.
 void Section(Build &b, int x, int y, int w, int h, const Rgba &colour, const char *english,
              const char *german) {
   Rgba top = Mix(PANEL_TOP, colour, 0.12), bottom = Mix(PANEL_BOTTOM, colour, 0.14);
   DrawField(b.sheet, x, y, w, h, 6, top, bottom);
-  DrawEngravedRect(b.sheet, x, y, w, h, 6);
   if (english) Label(b, x + w / 2, y + 4, english, german, TEXT_GREY);
 }
 
@@ -389,7 +373,6 @@ void KeyWithLed(Build &b, int key, int led, const LedStyle &ledStyle, int x, int
 void Monitor(Build &b) {
   Sheet &s = b.sheet;
   DrawField(s, 8, 8, 238, TOP_H, 6, Mix(MONITOR, {1, 1, 1, 1}, 0.08), MONITOR);
-  DrawEngravedRect(s, 8, 8, 238, TOP_H, 6);
   Window(b, 20, 20, 129, 170, SCREEN_BG);
   Area(b, MAIN_SCREEN, 20, 20, 129, 170);
   Window(b, 20, 202, 146, 20, SCREEN_BG);
@@ -563,39 +546,21 @@ std::vector<PrintedMark> EvitaKnobMarks() {
   return out;
 }
 
-bool WritePanelE(const std::string &resDir, std::string &failure) {
+namespace {
+// The registry's code of the EVITA-2: its files are named by it.
+constexpr char CODE = 'e';
+const PanelFiles Files = {CODE, "EVITA-2", "EVITA-2", DesignPalette};
+
+bool WritePanel(const std::string &resDir, std::string &failure) {
   Build b;
   InitSheet(b.sheet, PANEL_W, PICTURE_H, PANEL_W, PANEL_H);
   b.sheet.colourCodes = {{TEXT_BLACK, INK_BLACK}, {TEXT_WHITE, INK_WHITE},
                          {TEXT_GREY, INK_GREY}, {TEXT_BLUE, INK_BLUE}};
   MakeStyles(b);
-  Housing(b);
+  DrawHousing(b.sheet, HOUSING, 2, 9, PANEL_TOP, PANEL_BOTTOM);
   Layout(b);
-  for (int i = 0; i < ELEMENTS; i++) {
-    if (b.fields[i].empty()) {
-      failure = Format("EVITA-2 element %i has no place on the panel", i);
-      FreeSheet(b.sheet);
-      return false;
-    }
-    AddElement(b.sheet, b.fields[i], ElementNames[i].english, ElementNames[i].german);
-  }
-  Palette pal;
-  BasicPalette(pal, false);
-  DesignPalette(pal);
-  IndexedPicture pic = QuantiseSheet(b.sheet, pal, 64, 255);
-  std::string pel[2], ftx;
-  bool ok = false;
-  if (!b.sheet.failure.empty()) failure = b.sheet.failure;
-  else if (!PanelFileText(b.sheet, 'e', "EVITA-2, English", pel[0])) failure = pel[0];
-  else if (!PanelFileText(b.sheet, 'g', "EVITA-2, German", pel[1])) failure = pel[1];
-  else if (!FrontTextFile(b.sheet, "EVITA-2 front texts", ftx)) failure = ftx;
-  else if (!WriteBytes(resDir + "/pcx/e.pcx", EncodePcx(pic, pal.rgb)) ||
-           !WriteBytes(resDir + "/pal/e.pal", EncodePalette(64, 255, pal.rgb + 64)) ||
-           !WriteText(resDir + "/pel/ee.pel", pel[0]) ||
-           !WriteText(resDir + "/pel/eg.pel", pel[1]) || !WriteText(resDir + "/txt/e.ftx", ftx))
-    failure = "cannot write the EVITA-2 files under " + resDir;
-  else
-    ok = true;
-  FreeSheet(b.sheet);
-  return ok;
+  return WritePanelFiles(b.sheet, b.fields, ElementNames, Files, resDir, failure);
 }
+}  // namespace
+
+extern const PanelArt Evita2Art = {CODE, WritePanel};

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-bool WritePanelE(const std::string &resDir, std::string &failure);
+#include "sheet.h"
+
+extern const PanelArt Evita2Art;
 
 // A numbered mark of a setting knob's printed scale: the raw knob value
 // where it is printed and the number in converted units.

@@ -114,14 +114,15 @@ void ForcedLine(Sheet &s, int x1, int y1, int x2, int y2, int index) {
   }
 }
 
-void CompositeAt(Sheet &s, cairo_surface_t *src, double x, double y) {
+}  // namespace
+
+void PaintOnPanel(Sheet &s, cairo_surface_t *frame, double x, double y) {
   cairo_t *cr = cairo_create(s.image);
-  cairo_set_source_surface(cr, src, x, y);
+  cairo_set_source_surface(cr, frame, x, y);
   cairo_paint(cr);
   cairo_destroy(cr);
+  cairo_surface_destroy(frame);
 }
-
-}  // namespace
 
 // ---- knobs ----------------------------------------------------------------
 
@@ -167,8 +168,7 @@ void PlaceKnob(Sheet &s, const KnobStyle &k, int cx, int cy, int frame, bool poi
               return Rgba{0.094, 0.094, 0.10, std::clamp(l.radius + 1.6 - d, 0.0, 1.0)};
             });
   cairo_surface_t *f = RenderKnob(l, KnobRotation(l, frame), k.faceTicks);
-  CompositeAt(s, f, cx - l.radius, cy - l.radius);
-  cairo_surface_destroy(f);
+  PaintOnPanel(s, f, cx - l.radius, cy - l.radius);
   if (!pointer || l.pointerColour == 0) return;
   auto at = [&](double r, int &x, int &y) {
     x = cx + static_cast<int>(std::floor(r * std::cos(Rad(angle)) + 0.5));
@@ -307,8 +307,7 @@ LedStyle AddLedStyle(Sheet &s, const LedLook &look, const char *comment) {
 void PlaceLed(Sheet &s, const LedStyle &l, int cx, int cy, int frame) {
   SoftShadow(s, cx + 0.5, cy + 0.5, l.look.bezel, 0.35);
   cairo_surface_t *f = RenderLed(l.look, l.size, frame == 1);
-  CompositeAt(s, f, cx - l.size / 2, cy - l.size / 2);
-  cairo_surface_destroy(f);
+  PaintOnPanel(s, f, cx - l.size / 2, cy - l.size / 2);
 }
 
 std::string PlaceLedElement(Sheet &s, const LedStyle &l, int x, int y, int readout) {
@@ -376,13 +375,9 @@ cairo_surface_t *RenderKey(const KeyLook &k, bool pressed) {
     cairo_fill(cr);
   }
   RoundedRect(cr, x, y, w, h - (pressed ? 0 : 1.2), 2.5);
-  cairo_pattern_t *g = cairo_pattern_create_linear(0, y, 0, y + h);
   Rgba top = Lit(k.cap, pressed ? 0.95 : 1.18), bottom = Scale(k.cap, pressed ? 0.72 : 0.86);
-  cairo_pattern_add_color_stop_rgb(g, 0, top.r, top.g, top.b);
-  cairo_pattern_add_color_stop_rgb(g, 1, bottom.r, bottom.g, bottom.b);
-  cairo_set_source(cr, g);
+  SetGradient(cr, 0, y, 0, y + h, top, bottom);
   cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
   SetSource(cr, pressed ? Rgba{0, 0, 0, 0.35} : Rgba{1, 1, 1, 0.35});
   cairo_set_line_width(cr, 0.8);
   cairo_stroke(cr);
@@ -404,23 +399,38 @@ void PositionLamp(cairo_surface_t *f, double x, double y, double w, double h, bo
   cairo_destroy(cr);
 }
 
-// Toggle switch: a plate with a nut, the lever up (frame 1) or down, and a
-// lamp at either end of the plate, lit at the end the lever points to.
-cairo_surface_t *RenderSwitch(int w, int h, bool up) {
-  cairo_surface_t *f = NewSurface(w, h);
+// The domed nut a lever turns in, centred where (dx, dy) is measured from,
+// radius px, darker beyond rim px; transparent outside it.
+Rgba Nut(double dx, double dy, double radius, double rim) {
+  double r = std::hypot(dx, dy);
+  if (r >= radius) return Rgba{0, 0, 0, 0};
+  double u = r / radius;
+  double nx = dx / radius * 0.9, ny = dy / radius * 0.9, nz = std::sqrt(std::max(0.05, 1 - u * u));
+  Rgba c = Lit(Rgb8(120, 122, 128), Light(nx, ny, nz, 0.35, 0.8, 0.8));
+  return r > rim ? Scale(c, 0.6) : c;
+}
+
+// The plate a switch or lever sits on: the whole w x h frame, rounded, with
+// a dark rim; metal shaded from top at the upper left corner to bottom at
+// (gx, h): gx 0 lights it from above, gx w from the upper left.
+void SwitchPlate(cairo_surface_t *f, int w, int h, double gx, const Rgba &top, const Rgba &bottom) {
   cairo_t *cr = cairo_create(f);
   RoundedRect(cr, 0, 0, w, h, 3);
-  cairo_pattern_t *g = cairo_pattern_create_linear(0, 0, w, h);
-  cairo_pattern_add_color_stop_rgb(g, 0, 0.80, 0.80, 0.82);
-  cairo_pattern_add_color_stop_rgb(g, 1, 0.55, 0.55, 0.58);
-  cairo_set_source(cr, g);
+  SetGradient(cr, 0, 0, gx, h, top, bottom);
   cairo_fill(cr);
-  cairo_pattern_destroy(g);
   RoundedRect(cr, 0.5, 0.5, w - 1, h - 1, 2.6);
   SetSource(cr, Rgb8(70, 70, 76));
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   cairo_destroy(cr);
+}
+
+// Toggle switch: a plate with a nut, the lever up (frame 1) or down, and a
+// lamp at either end of the plate, lit at the end the lever points to.
+cairo_surface_t *RenderSwitch(int w, int h, bool up) {
+  cairo_surface_t *f = NewSurface(w, h);
+  // Lit from the upper left corner.
+  SwitchPlate(f, w, h, w, {0.80, 0.80, 0.82, 1}, {0.55, 0.55, 0.58, 1});
   PositionLamp(f, w / 2.0 - 4, 2, 8, 3, up);
   PositionLamp(f, w / 2.0 - 4, h - 5, 8, 3, !up);
   double cx = w / 2.0, cy = h / 2.0, dir = up ? 1 : -1, len = h / 2.0 - 5.5;
@@ -447,14 +457,7 @@ cairo_surface_t *RenderSwitch(int w, int h, bool up) {
       double nx = dx / halfW, nz = std::sqrt(std::max(0.0, 1 - nx * nx));
       return Lit(Rgb8(160, 162, 168), Light(nx, 0.25 * dir, nz, 0.3, 0.8, 1.2));
     }
-    double r = std::hypot(dx, dy);
-    if (r < 4.6) {
-      double u = r / 4.6;
-      double nx = dx / 4.6 * 0.9, ny = dy / 4.6 * 0.9, nz = std::sqrt(std::max(0.05, 1 - u * u));
-      Rgba c = Lit(Rgb8(120, 122, 128), Light(nx, ny, nz, 0.35, 0.8, 0.8));
-      return r > 4.0 ? Scale(c, 0.6) : c;
-    }
-    return Rgba{0, 0, 0, 0};
+    return Nut(dx, dy, 4.6, 4.0);
   });
   return f;
 }
@@ -496,8 +499,7 @@ KeyStyle AddSwitchStyle(Sheet &s, int w, int h, const char *comment) {
 void PlaceKey(Sheet &s, const KeyStyle &k, int x, int y, int frame) {
   cairo_surface_t *f =
       k.toggle ? RenderSwitch(k.w, k.h, frame == 1) : RenderKey(k.look, frame == 1);
-  CompositeAt(s, f, x, y);
-  cairo_surface_destroy(f);
+  PaintOnPanel(s, f, x, y);
 }
 
 std::string PlaceKeyElement(Sheet &s, const KeyStyle &k, int x, int y, int positions,
@@ -508,16 +510,47 @@ std::string PlaceKeyElement(Sheet &s, const KeyStyle &k, int x, int y, int posit
 
 // ---- panel fields ------------------------------------------------------------
 
+namespace {
+// A rounded outline cut into the plate: a dark line with a light one below
+// and right of it.
+void DrawEngravedRect(Sheet &s, double x, double y, double w, double h, double radius) {
+  cairo_t *cr = cairo_create(s.image);
+  cairo_set_line_width(cr, 1);
+  RoundedRect(cr, x + 1.5, y + 1.5, w - 1, h - 1, radius);
+  SetSource(cr, {1, 1, 1, 0.55});
+  cairo_stroke(cr);
+  RoundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, radius);
+  SetSource(cr, {0.12, 0.12, 0.14, 0.5});
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+}
+}  // namespace
+
 void DrawField(Sheet &s, double x, double y, double w, double h, double radius, const Rgba &top,
                const Rgba &bottom) {
   cairo_t *cr = cairo_create(s.image);
   RoundedRect(cr, x, y, w, h, radius);
-  cairo_pattern_t *g = cairo_pattern_create_linear(0, y, 0, y + h);
-  cairo_pattern_add_color_stop_rgb(g, 0, top.r, top.g, top.b);
-  cairo_pattern_add_color_stop_rgb(g, 1, bottom.r, bottom.g, bottom.b);
-  cairo_set_source(cr, g);
+  SetGradient(cr, 0, y, 0, y + h, top, bottom);
   cairo_fill(cr);
-  cairo_pattern_destroy(g);
+  cairo_destroy(cr);
+  DrawEngravedRect(s, x, y, w, h, radius);
+}
+
+void DrawHousing(Sheet &s, const Rgba &housing, int margin, double radius, const Rgba &top,
+                 const Rgba &bottom) {
+  cairo_t *cr = cairo_create(s.image);
+  cairo_rectangle(cr, 0, 0, s.panelW, s.panelH);
+  SetSource(cr, housing);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  DrawField(s, margin, margin, s.panelW - 2 * margin, s.panelH - 2 * margin, radius, top, bottom);
+}
+
+void DrawTitleBand(Sheet &s, int x, int y, int w, int h, const Rgba &colour) {
+  cairo_t *cr = cairo_create(s.image);
+  cairo_rectangle(cr, x + 2, y + 2, w - 4, h);
+  SetGradient(cr, 0, y + 2, 0, y + 2 + h, Mix(colour, {1, 1, 1, 1}, 0.18), Scale(colour, 0.88));
+  cairo_fill(cr);
   cairo_destroy(cr);
 }
 
@@ -537,17 +570,6 @@ void DrawEngravedLine(Sheet &s, double x1, double y1, double x2, double y2) {
   cairo_destroy(cr);
 }
 
-void DrawEngravedRect(Sheet &s, double x, double y, double w, double h, double radius) {
-  cairo_t *cr = cairo_create(s.image);
-  cairo_set_line_width(cr, 1);
-  RoundedRect(cr, x + 1.5, y + 1.5, w - 1, h - 1, radius);
-  SetSource(cr, {1, 1, 1, 0.55});
-  cairo_stroke(cr);
-  RoundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, radius);
-  SetSource(cr, {0.12, 0.12, 0.14, 0.5});
-  cairo_stroke(cr);
-  cairo_destroy(cr);
-}
 
 // ---- lever switches ------------------------------------------------------------
 
@@ -558,20 +580,8 @@ namespace {
 cairo_surface_t *RenderLever(int w, int h, int dir) {
   cairo_surface_t *f = NewSurface(w, h);
   // The plate covers the whole frame, so a frame wipes out the lever of
-  // the one before it.
-  cairo_t *cr = cairo_create(f);
-  RoundedRect(cr, 0, 0, w, h, 3);
-  cairo_pattern_t *g = cairo_pattern_create_linear(0, 0, 0, h);
-  cairo_pattern_add_color_stop_rgb(g, 0, 0.84, 0.84, 0.86);
-  cairo_pattern_add_color_stop_rgb(g, 1, 0.58, 0.58, 0.61);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
-  RoundedRect(cr, 0.5, 0.5, w - 1, h - 1, 2.6);
-  SetSource(cr, Rgb8(70, 70, 76));
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
-  cairo_destroy(cr);
+  // the one before it. Lit from the top.
+  SwitchPlate(f, w, h, 0, {0.84, 0.84, 0.86, 1}, {0.58, 0.58, 0.61, 1});
   // A lamp at either side, lit on the side the lever points to; both dark
   // while it points at the viewer.
   PositionLamp(f, 2, h / 2.0 - 3, 2, 6, dir < 0);
@@ -602,14 +612,7 @@ cairo_surface_t *RenderLever(int w, int h, int dir) {
       double nx = dx / 3.0, ny = dy / 3.0, nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
       return Lit(Rgb8(186, 188, 194), Light(nx, ny, nz, 0.35, 0.8, 1.4));
     }
-    double r = std::hypot(dx, dy);
-    if (r < 5.2) {  // the nut
-      double u = r / 5.2;
-      double nx = dx / 5.2 * 0.9, ny = dy / 5.2 * 0.9, nz = std::sqrt(std::max(0.05, 1 - u * u));
-      Rgba c = Lit(Rgb8(120, 122, 128), Light(nx, ny, nz, 0.35, 0.8, 0.8));
-      return r > 4.5 ? Scale(c, 0.6) : c;
-    }
-    return Rgba{0, 0, 0, 0};
+    return Nut(dx, dy, 5.2, 4.5);
   });
   return f;
 }
@@ -634,6 +637,5 @@ LeverStyle AddLeverStyle(Sheet &s, int w, int h, const char *comment) {
 
 void PlaceLever(Sheet &s, const LeverStyle &l, int cx, int cy, int frame) {
   cairo_surface_t *f = RenderLever(l.w, l.h, 1 - frame);
-  CompositeAt(s, f, cx - l.w / 2, cy - l.h / 2);
-  cairo_surface_destroy(f);
+  PaintOnPanel(s, f, cx - l.w / 2, cy - l.h / 2);
 }

@@ -62,10 +62,6 @@ std::vector<ScaleMark> LinearMarks(double from, double to, double tick, double l
 void DrawScale(Sheet &s, double cx, double cy, double angle1, double angle2, double from,
                double mean, double to, const std::vector<ScaleMark> &marks,
                const ScaleLook &look);
-// Marks every tick from from to to, numbered every label; the numbers'
-// texts are kept in texts (a deque never moves them).
-std::vector<ScaleMark> LinearMarks(double from, double to, double tick, double label,
-                                   std::deque<std::string> &texts);
 
 // A knob element: its scale, the knob at its start value, and the fields
 // of its 'K' record (angles in degrees; mean is the value at mid-travel).
@@ -125,9 +121,19 @@ struct LeverStyle {
 LeverStyle AddLeverStyle(Sheet &s, int w, int h, const char *comment);
 void PlaceLever(Sheet &s, const LeverStyle &l, int cx, int cy, int frame);
 
+// Paints a rendered frame onto the panel picture with its top left corner
+// at (x, y), as the program shows it, and frees the frame.
+void PaintOnPanel(Sheet &s, cairo_surface_t *frame, double x, double y);
+
 // ---- panel fields ------------------------------------------------------------
 // A rounded field with a subtle vertical gradient and an engraved outline.
 void DrawField(Sheet &s, double x, double y, double w, double h, double radius, const Rgba &top,
                const Rgba &bottom);
+// The panel's area in the housing colour and on it, margin px in, the
+// front plate: a field from top to bottom.
+void DrawHousing(Sheet &s, const Rgba &housing, int margin, double radius, const Rgba &top,
+                 const Rgba &bottom);
+// A section's title band across the top of its field (x, y, w): h px high,
+// 2 px in from the field's edges, in the section's colour, lighter above.
+void DrawTitleBand(Sheet &s, int x, int y, int w, int h, const Rgba &colour);
 void DrawEngravedLine(Sheet &s, double x1, double y1, double x2, double y2);
-void DrawEngravedRect(Sheet &s, double x, double y, double w, double h, double radius);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 void SetColour(Palette &pal, int index, const Rgba &c, bool matchable) {
@@ -50,6 +51,19 @@ int NearestEntry(const Palette &pal, int first, int last, unsigned rgb) {
     if (best < 0 || d < bestD) best = i, bestD = d;
   }
   return best < 0 ? first : best;
+}
+
+void AppendColours(cairo_surface_t *picture, std::vector<unsigned> &rgb) {
+  cairo_surface_flush(picture);
+  const unsigned char *data = cairo_image_surface_get_data(picture);
+  int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+  int stride = cairo_image_surface_get_stride(picture);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      unsigned v;  // ARGB32 in native order; opaque, so premultiplying changed nothing
+      std::memcpy(&v, data + y * stride + 4 * x, 4);
+      rgb.push_back(v & 0xFFFFFF);
+    }
 }
 
 void RefinePalette(Palette &pal, int first, int last, const QuantiseInput &in) {

@@ -29,6 +29,9 @@ struct QuantiseInput {
   double dither = 0;      // amplitude of the ordered dither, 0-255 levels
 };
 
+// Appends the colours of an opaque picture's pixels, row by row, to rgb.
+void AppendColours(cairo_surface_t *picture, std::vector<unsigned> &rgb);
+
 // Fills the undefined entries of first..last from the colours that the
 // defined matchable entries represent worst.
 void RefinePalette(Palette &pal, int first, int last, const QuantiseInput &in);

@@ -31,6 +31,15 @@ cairo_surface_t *NewSurface(int w, int h) {
 
 void SetSource(cairo_t *cr, const Rgba &c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
+void SetGradient(cairo_t *cr, double x0, double y0, double x1, double y1, const Rgba &from,
+                 const Rgba &to) {
+  cairo_pattern_t *g = cairo_pattern_create_linear(x0, y0, x1, y1);
+  cairo_pattern_add_color_stop_rgb(g, 0, from.r, from.g, from.b);
+  cairo_pattern_add_color_stop_rgb(g, 1, to.r, to.g, to.b);
+  cairo_set_source(cr, g);
+  cairo_pattern_destroy(g);  // the context holds it while it is the source
+}
+
 namespace {
 uint32_t *PixelPtr(cairo_surface_t *s, int x, int y) {
   unsigned char *data = cairo_image_surface_get_data(s);

@@ -21,6 +21,10 @@ Rgba Scale(const Rgba &p, double k);                // brightness, alpha kept
 // A new transparent ARGB32 surface.
 cairo_surface_t *NewSurface(int w, int h);
 void SetSource(cairo_t *cr, const Rgba &c);
+// An opaque linear gradient as the source: from at (x0, y0), to at (x1, y1)
+// (their alpha is not used).
+void SetGradient(cairo_t *cr, double x0, double y0, double x1, double y1, const Rgba &from,
+                 const Rgba &to);
 
 // Calls shade(x, y) at ss x ss points of every pixel of the rectangle
 // (pixel centres at +0.5) and composites the average over the surface.

@@ -200,3 +200,36 @@ IndexedPicture QuantiseSheet(const Sheet &s, Palette &pal, int first, int last) 
   pic.pixels = Quantise(pal, first, last, in);
   return pic;
 }
+
+bool WritePanelFiles(Sheet &s, const std::vector<std::string> &fields, const Bilingual *names,
+                     const PanelFiles &files, const std::string &resDir, std::string &failure) {
+  for (size_t i = 0; i < fields.size(); i++) {
+    if (fields[i].empty()) {
+      failure = Format("%s element %zu has no place on the panel", files.name, i);
+      FreeSheet(s);
+      return false;
+    }
+    AddElement(s, fields[i], names[i].english, names[i].german);
+  }
+  Palette pal;
+  BasicPalette(pal, false);
+  files.design(pal);
+  IndexedPicture pic = QuantiseSheet(s, pal, 64, 255);
+  std::string title = files.title, pel[2], ftx;
+  std::string path = resDir + "/", code(1, files.code);
+  bool ok = false;
+  if (!s.failure.empty()) failure = s.failure;
+  else if (!PanelFileText(s, 'e', title + ", English", pel[0])) failure = pel[0];
+  else if (!PanelFileText(s, 'g', title + ", German", pel[1])) failure = pel[1];
+  else if (!FrontTextFile(s, title + " front texts", ftx)) failure = ftx;
+  else if (!WriteBytes(path + "pcx/" + code + ".pcx", EncodePcx(pic, pal.rgb)) ||
+           !WriteBytes(path + "pal/" + code + ".pal", EncodePalette(64, 255, pal.rgb + 64)) ||
+           !WriteText(path + "pel/" + code + "e.pel", pel[0]) ||
+           !WriteText(path + "pel/" + code + "g.pel", pel[1]) ||
+           !WriteText(path + "txt/" + code + ".ftx", ftx))
+    failure = std::string("cannot write the ") + files.name + " files under " + resDir;
+  else
+    ok = true;
+  FreeSheet(s);
+  return ok;
+}

@@ -81,6 +81,34 @@ void AddBilingualLabel(Sheet &s, int x, int y, const char *english, const char *
 // illustrations.
 void AddCommonStyles(Sheet &s, const std::vector<std::string> &ownFonts = {});
 
+// A text in both languages (an element's name, a label), UTF-8.
+struct Bilingual {
+  const char *english, *german;
+};
+
+// A ventilator's art: the code of its row in the program's registry, which
+// names its files, and what draws its panel and writes them.
+struct PanelArt {
+  char code;
+  bool (*write)(const std::string &resDir, std::string &failure);
+};
+
+// How a panel's files are named and titled.
+struct PanelFiles {
+  char code;                     // C of the file names below
+  const char *title;             // "Servo Ventilator 900C": the files' title lines
+  const char *name;              // "900C": the panel in messages
+  void (*design)(Palette &pal);  // the panel's own entries of 64-255
+};
+// Finishes a panel: an element record per entry of fields, named by names
+// (a field left empty is an element without a place: an error); the basic
+// colours 0-31 with the panel's own; the picture quantised into 64-255;
+// then its five files under resDir: pcx/C.pcx, pal/C.pal (64-255),
+// pel/Ce.pel and pel/Cg.pel (English, German) and txt/C.ftx. Frees the
+// sheet. False with a reason.
+bool WritePanelFiles(Sheet &s, const std::vector<std::string> &fields, const Bilingual *names,
+                     const PanelFiles &files, const std::string &resDir, std::string &failure);
+
 // Panel file text of one language ('e' or 'g'), code page 437, CR LF.
 bool PanelFileText(const Sheet &s, char language, const std::string &title, std::string &out);
 // Front-text file, both languages.

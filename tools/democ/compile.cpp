@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "democ.h"
+#include "registry.h"
 #include "elements.h"
 #include "run_state.h"
 #include "input_poll.h"
@@ -79,7 +80,7 @@ bool NameIsLine(int e, int line) { return !strcmp(ElementTable[e].name, Language
 void LoadPanel(char ventilator, char language) {
   static char loadedR = 0, loadedL = 0;
   if (ventilator != loadedR || language != loadedL) {
-    VentilatorCode = ventilator;
+    UseVentilator(ventilator);
     LanguageCode = language;
     LoadLanguage();
     ConfScreen();

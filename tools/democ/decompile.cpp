@@ -9,6 +9,7 @@
 #include "democ.h"
 #include "platform.h"
 #include "recorder.h"
+#include "registry.h"
 #include "script.h"
 #include "input_poll.h"
 
@@ -42,7 +43,10 @@ std::string DecompileRecording(const Bytes &bytes, char ventilator, char languag
   out += "# A recording in source form: every movement, press and key at its\n"
          "# hundredth. Compiling this gives the recording's bytes again.\n";
   out += std::string("start ") + ventilator + " " + language + "\n#! glide 0\n#! pause 0\n#! type 0\n";
-  int w = ventilator == '3' ? 1024 : 800, h = ventilator == '3' ? 768 : 600;
+  // The pointer starts in the middle of the ventilator's screen, which is
+  // 4:3 (1024 x 768 or 800 x 600 px).
+  const Ventilator *v = FindVentilator(ventilator);
+  int w = v ? v->panel.screenW : 800, h = w * 3 / 4;
   int rx = w / 2, ry = h / 2, clickMs = 100;
   int pending = 0;
   RecordItem item;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "democ.h"
+#include "registry.h"
 
 void Fail(const char *format, ...) {
   va_list args;
@@ -138,7 +139,7 @@ int main(int argc, char **argv) {
     }
     std::string base = args[1].substr(args[1].rfind('/') + 1);
     char r = args.size() == 4 ? args[2][0] : base[0], l = args.size() == 4 ? args[3][0] : base.size() > 1 ? base[1] : 0;
-    if (!strchr("39e", r) || !r || !strchr("eg", l) || !l)
+    if (!IsVentilatorCode(r) || !strchr("eg", l) || !l)
       Fail("which ventilator and language? give them: democ --decompile %s R L", args[1].c_str());
     std::string text = DecompileRecording(bytes, r, l);
     if (out.empty()) fputs(text.c_str(), stdout);

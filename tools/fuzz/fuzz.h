@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform.h"
+#include "registry.h"
 #include "resources.h"
 #include "run_state.h"
 #include "language_lines.h"
@@ -30,7 +31,7 @@ inline void Start() {
   // Freed before the resource table itself goes, so that the leak checker
   // at exit sees no picture lost.
   atexit(FreeResources);
-  VentilatorCode = '9';
+  UseVentilator('9');
   LanguageCode = 'e';
   LoadLanguage();
 }

@@ -84,12 +84,8 @@ void Lobe(cairo_t *cr, double cx, double s) {
 void Lungs(cairo_t *cr, double cx) {
   for (double s : {-1.0, 1.0}) {
     Lobe(cr, cx, s);
-    cairo_pattern_t *g = cairo_pattern_create_linear(cx, 10, cx + s * 18, 48);
-    cairo_pattern_add_color_stop_rgb(g, 0, LungLight.r, LungLight.g, LungLight.b);
-    cairo_pattern_add_color_stop_rgb(g, 1, LungColour.r, LungColour.g, LungColour.b);
-    cairo_set_source(cr, g);
+    SetGradient(cr, cx, 10, cx + s * 18, 48, LungLight, LungColour);
     cairo_fill(cr);
-    cairo_pattern_destroy(g);
   }
   // Trachea and bronchi, cut out of the lobes in the background colour,
   // then drawn light.

@@ -25,7 +25,7 @@ enum ModelText {
   T_COUNT
 };
 const char *const Texts[2][T_COUNT] = {
-    {"ventilator", "tubing", "Y-piece", "ET tube", "leak", "right lung", "left lung",
+    {"respirator", "tubing", "Y-piece", "ET tube", "leak", "right lung", "left lung",
      "resistance", "compliance", "pressure source", "flow source", "muscle pressure",
      "ambient, 0 mbar"},
     {"Respirator", "Schläuche", "Y-Stück", "Tubus", "Leck", "rechte Lunge", "linke Lunge",

@@ -57,17 +57,7 @@ struct Picture {
 bool WriteGroup(const std::string &out, std::vector<Picture> pics, const Ramp *ramps, int nRamps,
                 const std::vector<const char *> &palettes) {
   QuantiseInput in;
-  for (Picture &p : pics) {
-    cairo_surface_flush(p.drawing);
-    const unsigned char *data = cairo_image_surface_get_data(p.drawing);
-    int stride = cairo_image_surface_get_stride(p.drawing);
-    for (int y = 0; y < p.h; y++)
-      for (int x = 0; x < p.w; x++) {
-        unsigned v;
-        std::memcpy(&v, data + y * stride + 4 * x, 4);
-        in.rgb.push_back(v & 0xFFFFFF);
-      }
-  }
+  for (Picture &p : pics) AppendColours(p.drawing, in.rgb);
   in.forced.assign(in.rgb.size(), -1);
   Palette pal;
   BasicPalette(pal, false);

@@ -9,48 +9,12 @@
 #include <set>
 #include <sstream>
 
+#include "cp437.h"
+#include "registry.h"
 #include "teaching_text.h"
 #include "textc.h"
 
 namespace {
-// Unicode code point of each code page 437 byte (the printable half: the
-// glyphs the program's fonts draw; 0x00-0x1F and 0xFF are not written).
-const uint16_t CP437[256] = {
-    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18
-    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,  // 20
-    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,  // 28
-    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,  // 30
-    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,  // 38
-    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,  // 40
-    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,  // 48
-    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,  // 50
-    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,  // 58
-    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,  // 60
-    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,  // 68
-    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,  // 70
-    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,  // 78
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
-};
-static_assert(sizeof CP437 / sizeof CP437[0] == 256);
-
 // Letters written in their Greek form that code page 437 has under the
 // German ones: beta as sharp s, mu as micro.
 struct Alias {
@@ -61,6 +25,17 @@ const Alias Aliases[] = {
     {0x03B2, 0xE1},  // Greek beta -> ß
     {0x03BC, 0xE6},  // Greek mu -> µ
 };
+
+// The byte a source character is written as; -1 when it has none. Only the
+// printable half counts: 0x00-0x1F are the code page's graphic characters
+// in place of control codes, which the program's texts never hold.
+int Cp437Of(uint32_t codePoint) {
+  int b = UnicodeToCp437(codePoint);
+  if (b >= 0x20) return b;
+  for (const Alias &a : Aliases)
+    if (a.codePoint == codePoint) return a.byte;
+  return -1;
+}
 
 // Bytes the program's format uses for itself: never written as text.
 struct Reserved {
@@ -89,20 +64,6 @@ const char *Why(int byte) {
   return nullptr;
 }
 
-// Decodes one UTF-8 character at s[*i]; 0xFFFFFFFF when malformed.
-uint32_t NextCodePoint(const std::string &s, size_t *i) {
-  unsigned char c = (unsigned char)s[*i];
-  int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-  (*i)++;
-  if (more < 0) return 0xFFFFFFFF;
-  uint32_t cp = more == 0 ? c : more == 1 ? c & 0x1F : more == 2 ? c & 0x0F : c & 0x07;
-  for (int k = 0; k < more; k++) {
-    if (*i >= s.size() || ((unsigned char)s[*i] & 0xC0) != 0x80) return 0xFFFFFFFF;
-    cp = cp << 6 | ((unsigned char)s[(*i)++] & 0x3F);
-  }
-  return cp;
-}
-
 // ------------------------------------------------------------------ reading
 struct Reader {
   std::string tree;
@@ -118,9 +79,9 @@ std::string Encode(const std::string &utf8, const Place &at) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
     size_t start = i;
-    uint32_t cp = NextCodePoint(utf8, &i);
+    uint32_t cp = NextUtf8(utf8, &i);
     std::string shown = utf8.substr(start, i - start);
-    if (cp == 0xFFFFFFFF) {
+    if (cp == MALFORMED_UTF8) {
       Fault(at, "malformed UTF-8");
       continue;
     }
@@ -266,7 +227,7 @@ void TextOf(Reader &r, TextLine &line, const std::string &s) {
 
 bool IsCondition(const std::string &w) {
   if (w.size() != 2) return false;
-  return (w[0] == 'r' && strchr("39e", w[1])) || (w[0] == 'm' && strchr("up", w[1])) ||
+  return (w[0] == 'r' && IsVentilatorCode(w[1])) || (w[0] == 'm' && strchr("up", w[1])) ||
          (w[0] == 'l' && strchr("eg", w[1]));
 }
 
@@ -322,8 +283,8 @@ void Directive(Reader &r, const Place &at, const std::string &s) {
       r.out.push_back(strip);
     }
   } else {
-    Fault(at, "unknown line %s: @page, @if, @end, @r9 ..., @include, @picture (write @@ for @)",
-          s.c_str());
+    Fault(at, "unknown line %s: @page, @if, @end, @r%c ..., @include, @picture (write @@ for @)",
+          s.c_str(), VentilatorCodes()[0]);
   }
 }
 
@@ -376,25 +337,6 @@ void Fault(const Place &at, const char *format, ...) {
 }
 
 int FaultCount() { return Faults; }
-
-int Cp437Of(uint32_t codePoint) {
-  for (int b = 0x20; b < 0x100; b++)
-    if (CP437[b] == codePoint) return b;
-  for (const Alias &a : Aliases)
-    if (a.codePoint == codePoint) return a.byte;
-  return -1;
-}
-
-std::string Utf8Of(const std::string &cp437) {
-  std::string out;
-  for (unsigned char b : cp437) {
-    uint32_t cp = CP437[b];
-    if (cp < 0x80) out += (char)cp;
-    else if (cp < 0x800) out += (char)(0xC0 | cp >> 6), out += (char)(0x80 | (cp & 0x3F));
-    else out += (char)(0xE0 | cp >> 12), out += (char)(0x80 | (cp >> 6 & 0x3F)), out += (char)(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
 
 std::vector<TextLine> ReadSource(const std::string &tree, const std::string &root,
                                  const SourceContext &context) {

@@ -21,13 +21,14 @@
 #include <set>
 #include <sstream>
 
+#include "cp437.h"
 #include "teaching_text.h"
+#include "registry.h"
 #include "lung.h"
 #include "run_state.h"
 #include "textc.h"
 
 namespace {
-constexpr const char *VENTILATORS = "39e";
 constexpr const char *MODES = "up";
 constexpr int LINE_PARAMETERS = 98;
 // Language lines that must be anchors: the start page, the pages the
@@ -96,7 +97,7 @@ std::vector<Panel> ReadPanels() {
   closedir(d);
   std::sort(names.begin(), names.end());
   for (const std::string &name : names) {
-    if (name.size() != 6 || name.substr(2) != ".pel" || !strchr(VENTILATORS, name[0]) ||
+    if (name.size() != 6 || name.substr(2) != ".pel" || !IsVentilatorCode(name[0]) ||
         !strchr("eg", name[1]))
       continue;
     Panel p{name[0], name[1], "res/pel/" + name, {}, {}};
@@ -196,7 +197,7 @@ std::map<std::string, AnchorAt> CheckVariant(const Text &t, const std::vector<Pa
       auto [it, added] = anchors.insert({a.name, {a.counterpart, l->at}});
       if (!added)
         Fault(l->at, "anchor %s also at line %i of %s (%s): the second never opens",
-              Utf8Of(a.name).c_str(), it->second.at.line, it->second.at.file.c_str(), variant.c_str());
+              Cp437ToUtf8(a.name).c_str(), it->second.at.line, it->second.at.file.c_str(), variant.c_str());
     }
   }
   if (first) endPage();
@@ -208,13 +209,13 @@ std::map<std::string, AnchorAt> CheckVariant(const Text &t, const std::vector<Pa
       bool letter = link.size() == 1 && link[0] >= 'A' && link[0] <= 'Z';
       if (!anchors.count(link) && !command && !letter)
         Fault(l->at, "link %s leads nowhere (%s): no anchor or command label of that name",
-              Utf8Of(link).c_str(), variant.c_str());
+              Cp437ToUtf8(link).c_str(), variant.c_str());
     }
   // What the program opens by name.
   Place root{t.root, 0};
   auto need = [&](const std::string &name, const char *what) {
     if (!name.empty() && !anchors.count(name))
-      Fault(root, "no anchor for %s %s (%s)", what, Utf8Of(name).c_str(), variant.c_str());
+      Fault(root, "no anchor for %s %s (%s)", what, Cp437ToUtf8(name).c_str(), variant.c_str());
   };
   for (int n : RequiredLines) need(Line(t, n), ("language line " + std::to_string(n)).c_str());
   for (int k = 0; k < PARAMETER_COUNT; k++) need(Line(t, LINE_PARAMETERS + k), "patient parameter");
@@ -250,17 +251,17 @@ void CheckCounterparts(const Text &e, const Text &g, const std::map<std::string,
     if (english.count(c)) paired.insert(c);
     else
       Fault(at.at, "German anchor %s: its English counterpart %s is no anchor (%s); write {#%s|English name}",
-            Utf8Of(name).c_str(), Utf8Of(c).c_str(), variant.c_str(), Utf8Of(name).c_str());
+            Cp437ToUtf8(name).c_str(), Cp437ToUtf8(c).c_str(), variant.c_str(), Cp437ToUtf8(name).c_str());
   }
   for (const auto &[name, at] : english)
     if (!paired.count(name))
-      Fault(at.at, "English anchor %s has no German counterpart (%s)", Utf8Of(name).c_str(), variant.c_str());
+      Fault(at.at, "English anchor %s has no German counterpart (%s)", Cp437ToUtf8(name).c_str(), variant.c_str());
 }
 
 // The program's own loader on the compiled text: the tables must hold it.
 void LoadLikeTheProgram(const Text &t, char ventilator, char mode, size_t expectedAnchors) {
   LanguageCode = t.language;
-  VentilatorCode = ventilator;
+  UseVentilator(ventilator);
   DeveloperMode = mode == 'p';
   LoadTextBytes((const unsigned char *)t.compiled.data(), (int)t.compiled.size(), t.output.c_str(),
                 WINDOW_LINES);
@@ -313,7 +314,7 @@ int main(int argc, char **argv) {
   std::vector<Panel> panels = ReadPanels();
   Text e = ReadText('e', panels), g = ReadText('g', panels);
   size_t sourceLines[2] = {e.lines.size(), g.lines.size()};
-  for (const char *r = VENTILATORS; *r; r++)
+  for (const char *r = VentilatorCodes(); *r; r++)
     for (const char *m = MODES; *m; m++) {
       auto english = CheckVariant(e, panels, *r, *m);
       auto german = CheckVariant(g, panels, *r, *m);

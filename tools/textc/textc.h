@@ -21,11 +21,6 @@ struct Place {
 void Fault(const Place &at, const char *format, ...) __attribute__((format(printf, 2, 3)));
 int FaultCount();
 
-// Code page 437 byte of a Unicode code point; -1 when it has none.
-int Cp437Of(uint32_t codePoint);
-// The UTF-8 form of a code page 437 text, for messages.
-std::string Utf8Of(const std::string &cp437);
-
 // A picture the text can show: a 'b' record of the panel file, in order.
 struct Picture {
   std::string name;
@@ -43,7 +38,7 @@ struct TextLine {
   enum Kind { TEXT, PAGE, BLOCK_START, BLOCK_END } kind = TEXT;
   Place at;
   std::string bytes;                   // the program's bytes, without CR LF
-  char condKind = 0, condCode = 0;     // "@r9 text": kept only for ventilator 9
+  char condKind = 0, condCode = 0;     // "@rC text": kept only for the ventilator of code C
   char blockKind = 0, blockCode = 0;   // the @if block the line stands in
   int width = 0;                       // cells on the screen
   std::vector<AnchorUse> anchors;

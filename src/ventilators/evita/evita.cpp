@@ -4,7 +4,7 @@
 // the clock at 0, the IMV modes keep a second clock (LastMandatoryTime)
 // whose periods give the mandatory breaths, and pressure-supported (ASB)
 // breaths run on the time since their trigger. The frame pipeline calls the
-// menu (evitamenu) and the screen (evitascreen) at their places.
+// menu (evita_menu) and the screen (evita_screen) at their places.
 #include "evita.h"
 #include "print_registry.h"
 
@@ -23,12 +23,11 @@ namespace evita {
 EvitaState State;
 
 namespace {
-EvitaState &S = State;
 
-// Outlet resistances, mbar/(l/s).
-constexpr float OPEN = 0.2f;        // the pressure source reaches the patient
-constexpr float CLOSED = 50000.0f;  // valves shut: only the flow source counts
-constexpr float EXP_OPEN = 2.0f;    // expiratory valve open to PEEP
+// The outlet resistances every model drives the lung with (breath.h).
+using breath::CLOSED;
+using breath::EXP_OPEN;
+using breath::OPEN;
 
 constexpr float MODE_CONFIRM_TIME = 2.5f;  // s a mode key is held to change the mode
 constexpr float LAMP_TEST_TIME = 1.5f;     // s Key_Reset_Check is held for the lamp test
@@ -49,7 +48,7 @@ constexpr int PATIENT_TYPES = 2;
 static_assert(sizeof VolumeTrigger / sizeof VolumeTrigger[0] == PATIENT_TYPES);
 static_assert(sizeof AsbEndFlow / sizeof AsbEndFlow[0] == PATIENT_TYPES);
 
-int Patient() { return std::clamp(S.PatientType, 0, PATIENT_TYPES - 1); }
+int Patient() { return std::clamp(State.PatientType, 0, PATIENT_TYPES - 1); }
 
 // The mode keys in the order a press is looked at, with the group each
 // previews (Key_Menu_mode adds the menu's radio group, Key_Main_page is
@@ -91,7 +90,7 @@ constexpr float PEEP_BLINK_ABOVE = 20;  // mbar: the PEEP and CPAP LEDs blink ab
 
 bool Pressed(int key) { return GetPrecision(key) != 0 && GetValue(key) != 0; }
 
-float MenuSetting(int number) { return (float)S.MenuValues[number].Current; }
+float MenuSetting(int number) { return (float)State.MenuValues[number].Current; }
 
 // ----------------------------------------------------------------- frame
 
@@ -99,53 +98,53 @@ float MenuSetting(int number) { return (float)S.MenuValues[number].Current; }
 // blinks, its status menu shows); holding one of the five mode keys for
 // 2.5 s makes the group the mode.
 void ModeKeysStep() {
-  S.LedGroup = S.ModeGroup;
-  int old = S.PreviewGroup;
-  S.PreviewGroup = 0;
+  State.LedGroup = State.ModeGroup;
+  int old = State.PreviewGroup;
+  State.PreviewGroup = 0;
   for (const ModeKey &k : ModeKeys)
     if (Pressed(k.key))
-      S.PreviewGroup = k.key == KEY_MENU_MODE ? k.group + S.MenuFlags[RADIO_MODES] : k.group;
-  if (S.PreviewGroup == 0) S.PreviewGroup = old;
-  else if (S.PreviewGroup == old) S.CurvesPage = !S.CurvesPage;
-  else S.CurvesPage = false;
+      State.PreviewGroup = k.key == KEY_MENU_MODE ? k.group + State.MenuFlags[RADIO_MODES] : k.group;
+  if (State.PreviewGroup == 0) State.PreviewGroup = old;
+  else if (State.PreviewGroup == old) State.CurvesPage = !State.CurvesPage;
+  else State.CurvesPage = false;
 
-  S.ModeSteady = true;
+  State.ModeSteady = true;
   bool confirmed = false;
   for (int i = 0; i < HELD_MODE_KEYS; i++) {
     if (GetSetting(ModeKeys[i].key) == 0) continue;
-    S.ModeSteady = false;
-    S.LedGroup = S.PreviewGroup;
+    State.ModeSteady = false;
+    State.LedGroup = State.PreviewGroup;
     if (TimeSincePressed(ModeKeys[i].key) > MODE_CONFIRM_TIME) confirmed = true;
   }
   if (confirmed) {
-    if (S.PreviewGroup >= GROUP_IPPV && S.PreviewGroup <= GROUP_MMV) S.ModeGroup = S.PreviewGroup;
-    S.ModeSteady = true;
-    if (S.ApnoeaVentilation) S.ApnoeaClock = SimTime();  // a confirmed mode ends it
-    S.ApnoeaVentilation = false;
+    if (State.PreviewGroup >= GROUP_IPPV && State.PreviewGroup <= GROUP_MMV) State.ModeGroup = State.PreviewGroup;
+    State.ModeSteady = true;
+    if (State.ApnoeaVentilation) State.ApnoeaClock = SimTime();  // a confirmed mode ends it
+    State.ApnoeaVentilation = false;
   }
 }
 
 // Step 8: the mode from the confirmed group, with the PEEP and ASB
 // pressure of the previous frame.
 int ModeOfGroup() {
-  switch (S.ModeGroup) {
+  switch (State.ModeGroup) {
     case GROUP_IPPV:
-      return (S.MenuFlags[FLAG_TRIGGER_IPPV] ? MODE_IPPV_ASSIST : MODE_IPPV) + (S.Peep > 0 ? 1 : 0);
+      return (State.MenuFlags[FLAG_TRIGGER_IPPV] ? MODE_IPPV_ASSIST : MODE_IPPV) + (State.Peep > 0 ? 1 : 0);
     case GROUP_BIPAP:
       return MODE_BIPAP;
     case GROUP_SIMV:
       return MODE_SIMV;
     case GROUP_ASB_SPONT:
-      if (S.AsbPressure <= 0) return MODE_CPAP;
-      return S.Peep <= 0 ? MODE_ASB : MODE_CPAP_ASB;
+      if (State.AsbPressure <= 0) return MODE_CPAP;
+      return State.Peep <= 0 ? MODE_ASB : MODE_CPAP_ASB;
     case GROUP_BIPAP_SIMV:
       return MODE_BIPAP_SIMV;
     case GROUP_BIPAP_APRV:
       return MODE_BIPAP_APRV;
     case GROUP_MMV:
-      return S.AsbPressure <= 0 ? MODE_MMV : MODE_MMV_ASB;
+      return State.AsbPressure <= 0 ? MODE_MMV : MODE_MMV_ASB;
     default:
-      return S.Mode;
+      return State.Mode;
   }
 }
 
@@ -157,24 +156,24 @@ bool SpontaneousMode(int mode) { return mode == MODE_CPAP_ASB || mode == MODE_CP
 
 void ApnoeaStep(int groupMode) {
   float apnoeaTime = MenuSetting(VALUE_APNOEA_TIME);
-  if (!S.MenuFlags[FLAG_APNOEA_VENT] || !SpontaneousMode(groupMode) || Pressed(KEY_RESET_CHECK)) {
-    if (S.ApnoeaVentilation) S.ApnoeaClock = SimTime();
-    S.ApnoeaVentilation = false;
+  if (!State.MenuFlags[FLAG_APNOEA_VENT] || !SpontaneousMode(groupMode) || Pressed(KEY_RESET_CHECK)) {
+    if (State.ApnoeaVentilation) State.ApnoeaClock = SimTime();
+    State.ApnoeaVentilation = false;
     return;
   }
-  if (!S.ApnoeaVentilation && MeasBreathTime > apnoeaTime && SimTime() - S.ApnoeaClock > apnoeaTime) {
-    S.ApnoeaVentilation = true;
+  if (!State.ApnoeaVentilation && MeasBreathTime > apnoeaTime && SimTime() - State.ApnoeaClock > apnoeaTime) {
+    State.ApnoeaVentilation = true;
     VentPhase = PHASE_EXPIRATION;
-    CycleRestart(S.CyclePeriod);  // the first breath at once
+    CycleRestart(State.CyclePeriod);  // the first breath at once
   }
 }
 
 // Step 9: the mode LEDs; a previewed, not yet confirmed group blinks.
 void ModeLeds() {
   const int leds[] = {LED_KEY_IPPV, LED_KEY_BIPAP, LED_KEY_SIMV, LED_KEY_ASB_SPONT, LED_KEY_MENU_MODE};
-  bool shown = S.ModeSteady || S.ModeBlink;
+  bool shown = State.ModeSteady || State.ModeBlink;
   for (int i = 0; i < 5; i++) {
-    bool group = i < 4 ? S.LedGroup == i + 1 : S.LedGroup >= GROUP_BIPAP_SIMV;
+    bool group = i < 4 ? State.LedGroup == i + 1 : State.LedGroup >= GROUP_BIPAP_SIMV;
     SetValueInt(leds[i], group && shown, 0);
   }
 }
@@ -184,57 +183,57 @@ void ModeLeds() {
 // mixed again.
 void O2Flush() {
   if (GetValue(LED_100_O2) == 0) {
-    S.O2FlushStart = -1;
+    State.O2FlushStart = -1;
     return;
   }
-  if (S.O2FlushStart < 0) S.O2FlushStart = SimTime();
-  if (SimTime() - S.O2FlushStart > O2_FLUSH_TIME) {
+  if (State.O2FlushStart < 0) State.O2FlushStart = SimTime();
+  if (SimTime() - State.O2FlushStart > O2_FLUSH_TIME) {
     SetValueInt(LED_100_O2, 0, 0);
-    S.O2FlushStart = -1;
+    State.O2FlushStart = -1;
     return;
   }
-  S.O2Percent = 100;
+  State.O2Percent = 100;
 }
 
 // Step 13: the settings from the knobs.
 void ReadSettings() {
-  S.InspFlow = GetSetting(KNOB_INSP_FLOW) * (1 / 60.0f);
-  if (S.InspFlow <= SLOWEST_FLOW) S.InspFlow = SLOWEST_FLOW;
-  S.Pmax = GetSetting(KNOB_PMAX);
-  S.Frequency = GetSetting(KNOB_FREQUENCY);
-  S.IERatio = GetSetting(KNOB_IE);
-  S.TidalVolumeSet = GetSetting(KNOB_TIDAL_VOLUME);
-  S.Peep = GetSetting(KNOB_PEEP);
-  if (S.Pmax < S.Peep) S.Peep = S.Pmax;
-  S.BasePressure = S.Peep;
+  State.InspFlow = GetSetting(KNOB_INSP_FLOW) * (1 / 60.0f);
+  if (State.InspFlow <= SLOWEST_FLOW) State.InspFlow = SLOWEST_FLOW;
+  State.Pmax = GetSetting(KNOB_PMAX);
+  State.Frequency = GetSetting(KNOB_FREQUENCY);
+  State.IERatio = GetSetting(KNOB_IE);
+  State.TidalVolumeSet = GetSetting(KNOB_TIDAL_VOLUME);
+  State.Peep = GetSetting(KNOB_PEEP);
+  if (State.Pmax < State.Peep) State.Peep = State.Pmax;
+  State.BasePressure = State.Peep;
 
-  S.MinuteVolumeSet = S.Frequency * S.TidalVolumeSet;
-  S.CyclePeriod = 60 / S.Frequency;
-  S.FlowTime = S.TidalVolumeSet / S.InspFlow;
-  S.InspTime = S.CyclePeriod * S.IERatio / (S.IERatio + 1);
-  if (S.InspTime < S.FlowTime) S.FlowTime = S.InspTime;
+  State.MinuteVolumeSet = State.Frequency * State.TidalVolumeSet;
+  State.CyclePeriod = 60 / State.Frequency;
+  State.FlowTime = State.TidalVolumeSet / State.InspFlow;
+  State.InspTime = State.CyclePeriod * State.IERatio / (State.IERatio + 1);
+  if (State.InspTime < State.FlowTime) State.FlowTime = State.InspTime;
 
-  S.RiseTime = std::max(GetSetting(KNOB_PRESSURE_INCREASE), SHORTEST_RISE);
-  if (S.RiseTime >= S.InspTime) S.RiseTime = S.InspTime;
+  State.RiseTime = std::max(GetSetting(KNOB_PRESSURE_INCREASE), SHORTEST_RISE);
+  if (State.RiseTime >= State.InspTime) State.RiseTime = State.InspTime;
 
-  S.MeasuredO2Percent = LungO2Fraction * 100;
-  S.O2Percent = GetSetting(KNOB_O2);
+  State.MeasuredO2Percent = LungO2Fraction * 100;
+  State.O2Percent = GetSetting(KNOB_O2);
   O2Flush();
-  InspiredO2Fraction = S.O2Percent * 0.01f;
+  InspiredO2Fraction = State.O2Percent * 0.01f;
 
-  S.ImvFrequency = GetSetting(KNOB_IMV_FREQUENCY);
-  S.ImvPeriod = 60 / S.ImvFrequency;
-  S.AsbPressure = GetSetting(KNOB_ASB);
-  S.MmvMinuteVolume = S.TidalVolumeSet * S.ImvFrequency;
+  State.ImvFrequency = GetSetting(KNOB_IMV_FREQUENCY);
+  State.ImvPeriod = 60 / State.ImvFrequency;
+  State.AsbPressure = GetSetting(KNOB_ASB);
+  State.MmvMinuteVolume = State.TidalVolumeSet * State.ImvFrequency;
 }
 
 // Step 14: BIPAP-APRV takes its levels and times from the menu.
 void AprvOverrides() {
-  S.Pmax = MenuSetting(VALUE_P_HIGH);
-  S.BasePressure = MenuSetting(VALUE_P_LOW);
-  S.InspTime = S.FlowTime = MenuSetting(VALUE_T_HIGH);
-  S.CyclePeriod = MenuSetting(VALUE_T_HIGH) + MenuSetting(VALUE_T_LOW);
-  S.RiseTime = APRV_RISE_TIME;
+  State.Pmax = MenuSetting(VALUE_P_HIGH);
+  State.BasePressure = MenuSetting(VALUE_P_LOW);
+  State.InspTime = State.FlowTime = MenuSetting(VALUE_T_HIGH);
+  State.CyclePeriod = MenuSetting(VALUE_T_HIGH) + MenuSetting(VALUE_T_LOW);
+  State.RiseTime = APRV_RISE_TIME;
 }
 
 // ------------------------------------------------------------------ step
@@ -249,41 +248,41 @@ void NewBreath() {
 // Constant-flow inspiration; once the pressure reaches the limit it is
 // held there for the rest of the flow phase.
 void VolumeFlow(float t) {
-  if (RespPressure >= S.Pmax - PRESSURE_LIMIT_MARGIN) S.PressureLimitHit = true;
-  if (S.PressureLimitHit) SetLungDrive(S.Pmax, 0, OPEN);
-  else SetLungDrive(0, S.InspFlow, CLOSED);
-  if (t >= S.FlowTime) VentPhase = PHASE_PAUSE;
+  if (RespPressure >= State.Pmax - PRESSURE_LIMIT_MARGIN) State.PressureLimitHit = true;
+  if (State.PressureLimitHit) SetLungDrive(State.Pmax, 0, OPEN);
+  else SetLungDrive(0, State.InspFlow, CLOSED);
+  if (t >= State.FlowTime) VentPhase = PHASE_PAUSE;
 }
 
 // Both valves shut; a breath cut by the limit keeps filling at the limit
 // pressure while it is short of the set volume.
 void Pause(float t) {
-  if (S.PressureLimitHit && MeasVolumeSinceInsp < S.TidalVolumeSet) SetLungDrive(S.Pmax, 0, OPEN);
-  else SetLungDrive(S.Peep, 0, CLOSED);
-  if (t >= S.InspTime) VentPhase = PHASE_EXPIRATION;
+  if (State.PressureLimitHit && MeasVolumeSinceInsp < State.TidalVolumeSet) SetLungDrive(State.Pmax, 0, OPEN);
+  else SetLungDrive(State.Peep, 0, CLOSED);
+  if (t >= State.InspTime) VentPhase = PHASE_EXPIRATION;
 }
 
 // The upper pressure level of BIPAP, reached by a ramp of RiseTime.
 void PressureHigh(float t) {
-  float p = S.BasePressure + t * (S.Pmax - S.BasePressure) / S.RiseTime;
-  SetLungDrive(std::min(p, S.Pmax), 0, OPEN);
-  if (t >= S.InspTime) VentPhase = PHASE_EXPIRATION;
+  float p = State.BasePressure + t * (State.Pmax - State.BasePressure) / State.RiseTime;
+  SetLungDrive(std::min(p, State.Pmax), 0, OPEN);
+  if (t >= State.InspTime) VentPhase = PHASE_EXPIRATION;
 }
 
 // The ASB level; a setting below the base pressure supports nothing.
-float AsbLevel() { return std::max(S.AsbPressure, S.BasePressure); }
+float AsbLevel() { return std::max(State.AsbPressure, State.BasePressure); }
 
 void AsbEnd() {
-  if (RespFlow <= 0 || RespFlow <= AsbEndFlow[Patient()] * S.PeakInspFlow) VentPhase = PHASE_EXPIRATION;
+  if (RespFlow <= 0 || RespFlow <= AsbEndFlow[Patient()] * State.PeakInspFlow) VentPhase = PHASE_EXPIRATION;
 }
 
 void AsbRise(float now) {
-  S.PeakInspFlow = std::max(S.PeakInspFlow, RespFlow);
-  float since = now - S.LastTriggerTime;
-  if (since >= S.RiseTime) {
+  State.PeakInspFlow = std::max(State.PeakInspFlow, RespFlow);
+  float since = now - State.LastTriggerTime;
+  if (since >= State.RiseTime) {
     VentPhase = PHASE_ASB_PLATEAU;
   } else {
-    float p = S.BasePressure + (AsbLevel() - S.BasePressure) * since / S.RiseTime;
+    float p = State.BasePressure + (AsbLevel() - State.BasePressure) * since / State.RiseTime;
     SetLungDrive(p, 0, OPEN);
   }
   AsbEnd();
@@ -291,23 +290,23 @@ void AsbRise(float now) {
 
 void AsbPlateau(float now) {
   SetLungDrive(AsbLevel(), 0, OPEN);
-  if (now - S.LastTriggerTime > ASB_LONGEST) VentPhase = PHASE_EXPIRATION;
+  if (now - State.LastTriggerTime > ASB_LONGEST) VentPhase = PHASE_EXPIRATION;
   AsbEnd();
 }
 
 void StartAsb(float now) {
   VentPhase = PHASE_ASB_RISE;
-  S.LastTriggerTime = now;
+  State.LastTriggerTime = now;
 }
 
 // The flow trigger fires when the patient's inspiratory flow crosses the
 // level; it is armed again once the flow has fallen below it, so the tail
 // of a supported breath does not trigger the next one.
 bool FlowTriggered() {
-  if (S.FlowTriggerLevel == 0) return false;
-  bool above = RespFlow * 60 > S.FlowTriggerLevel;
-  bool fires = above && S.FlowTriggerArmed;
-  S.FlowTriggerArmed = !above;
+  if (State.FlowTriggerLevel == 0) return false;
+  bool above = RespFlow * 60 > State.FlowTriggerLevel;
+  bool fires = above && State.FlowTriggerArmed;
+  State.FlowTriggerArmed = !above;
   return fires;
 }
 
@@ -318,29 +317,29 @@ bool FlowTriggered() {
 // would trigger again on the volume of the supported breath).
 bool PatientTrigger(float now) {
   float threshold = VolumeTrigger[Patient()];
-  bool volume = S.TriggerArmed && MeasVolumeSinceInsp > threshold;
+  bool volume = State.TriggerArmed && MeasVolumeSinceInsp > threshold;
   bool flow = FlowTriggered();
   bool fired = volume || flow;
   if (fired) {
     StartAsb(now);
-    S.TriggerArmed = false;
+    State.TriggerArmed = false;
   } else if (MeasVolumeSinceInsp <= threshold) {
-    S.TriggerArmed = true;
+    State.TriggerArmed = true;
   }
   return fired;
 }
 
 // A new IMV period gives its mandatory breath.
 void ImvStart(float now) {
-  if (now - S.LastMandatoryTime > S.ImvPeriod) {
-    S.LastMandatoryTime = now;
+  if (now - State.LastMandatoryTime > State.ImvPeriod) {
+    State.LastMandatoryTime = now;
     NewBreath();
   }
 }
 
 // A mandatory breath that runs into the next IMV period restarts it.
 void ImvClock(float now) {
-  if (now - S.LastMandatoryTime > S.ImvPeriod) S.LastMandatoryTime = now;
+  if (now - State.LastMandatoryTime > State.ImvPeriod) State.LastMandatoryTime = now;
 }
 
 // Only the flow trigger counts. In the first 5 s of an IMV period a
@@ -350,80 +349,79 @@ void ImvClock(float now) {
 // breath per period, and the triggers until the next window are ASB.
 void SimvTrigger(float now) {
   if (!FlowTriggered()) return;
-  if (now - SPONT_ONLY_TIME <= S.LastMandatoryTime) {
+  if (now - SPONT_ONLY_TIME <= State.LastMandatoryTime) {
     StartAsb(now);
   } else {
-    S.LastMandatoryTime += S.ImvPeriod;
+    State.LastMandatoryTime += State.ImvPeriod;
     NewBreath();
   }
 }
 
-void SimvFlag(float now) { VentStepFlag = now - SPONT_ONLY_TIME > S.LastMandatoryTime ? 1 : 0; }
+void SimvFlag(float now) { VentStepFlag = now - SPONT_ONLY_TIME > State.LastMandatoryTime ? 1 : 0; }
 
 // ------------------------------------------------------ steps per mode
 
+// The breaths several modes run: each runs its phase and is true when
+// VentPhase was one of its own, false (having done nothing) otherwise.
+
+// A volume breath: the flow phase, then the pause.
+bool VolumeBreath(float t) {
+  if (VentPhase == PHASE_INSPIRATION) VolumeFlow(t);
+  else if (VentPhase == PHASE_PAUSE) Pause(t);
+  else return false;
+  return true;
+}
+
+// An ASB breath: the pressure rise, then the plateau.
+bool AsbBreath(float now) {
+  if (VentPhase == PHASE_ASB_RISE) AsbRise(now);
+  else if (VentPhase == PHASE_ASB_PLATEAU) AsbPlateau(now);
+  else return false;
+  return true;
+}
+
+// Between the breaths of the spontaneous modes: the patient breathes at
+// PEEP, a trigger starts an ASB breath.
+void SpontaneousBreathing(float now) {
+  State.PeakInspFlow = 0;
+  SetLungDrive(State.Peep, 0, EXP_OPEN);
+  PatientTrigger(now);
+}
+
+// Between the mandatory breaths of the IMV modes: the base `pressure` with
+// the outlet open, then the mandatory breath of a new IMV period or what a
+// flow trigger gives (SimvTrigger).
+void ImvExpiration(float pressure, float now) {
+  SetLungDrive(pressure, 0, EXP_OPEN);
+  State.PeakInspFlow = 0;
+  ImvStart(now);
+  if (VentPhase != PHASE_INSPIRATION) SimvTrigger(now);
+}
+
 // IPPV and CPPV, assisted or not, and apnoea ventilation.
 void IppvStep(float t, float) {
-  switch (VentPhase) {
-    case PHASE_PAUSE:
-      Pause(t);
-      break;
-    case PHASE_INSPIRATION:
-      VolumeFlow(t);
-      break;
-    default:
-      // The expiratory valve lets gas out, never in.
-      SetLungDrive(S.Peep, 0, RespFlow <= 0 ? EXP_OPEN : CLOSED);
-      S.PressureLimitHit = false;
-      if (t >= S.CyclePeriod) NewBreath();
-      break;
-  }
+  if (VolumeBreath(t)) return;
+  // The expiratory valve lets gas out, never in.
+  SetLungDrive(State.Peep, 0, RespFlow <= 0 ? EXP_OPEN : CLOSED);
+  State.PressureLimitHit = false;
+  if (t >= State.CyclePeriod) NewBreath();
 }
 
 // CPAP/ASB and ASB.
 void AsbStep(float, float now) {
-  switch (VentPhase) {
-    case PHASE_ASB_PLATEAU:
-      AsbPlateau(now);
-      break;
-    case PHASE_ASB_RISE:
-      AsbRise(now);
-      break;
-    default:
-      S.PeakInspFlow = 0;
-      SetLungDrive(S.Peep, 0, EXP_OPEN);
-      PatientTrigger(now);
-      break;
-  }
+  if (!AsbBreath(now)) SpontaneousBreathing(now);
 }
 
 // MMV and MMV/ASB: the patient breathes with ASB; while the expiratory
 // minute volume stays short of VT x fIMV, a volume breath is given once
 // per IMV period (and replaces a trigger of the same step).
 void MmvStep(float t, float now) {
-  switch (VentPhase) {
-    case PHASE_PAUSE:
-      Pause(t);
-      break;
-    case PHASE_INSPIRATION:
-      VolumeFlow(t);
-      break;
-    case PHASE_ASB_PLATEAU:
-      AsbPlateau(now);
-      break;
-    case PHASE_ASB_RISE:
-      AsbRise(now);
-      break;
-    default:
-      S.PeakInspFlow = 0;
-      S.PressureLimitHit = false;
-      SetLungDrive(S.Peep, 0, EXP_OPEN);
-      PatientTrigger(now);
-      if (S.MmvMinuteVolume > MeasMinuteVolumeExp && now - S.LastMandatoryTime > S.ImvPeriod) {
-        S.LastMandatoryTime = now;
-        NewBreath();
-      }
-      break;
+  if (VolumeBreath(t) || AsbBreath(now)) return;
+  State.PressureLimitHit = false;
+  SpontaneousBreathing(now);
+  if (State.MmvMinuteVolume > MeasMinuteVolumeExp && now - State.LastMandatoryTime > State.ImvPeriod) {
+    State.LastMandatoryTime = now;
+    NewBreath();
   }
 }
 
@@ -433,34 +431,18 @@ void BipapStep(float t, float) {
     PressureHigh(t);
     return;
   }
-  SetLungDrive(S.BasePressure, 0, EXP_OPEN);
-  if (t >= S.CyclePeriod) NewBreath();
+  SetLungDrive(State.BasePressure, 0, EXP_OPEN);
+  if (t >= State.CyclePeriod) NewBreath();
 }
 
+// SIMV: mandatory volume breaths, ASB breaths between them.
 void SimvStep(float t, float now) {
   SimvFlag(now);
-  switch (VentPhase) {
-    case PHASE_PAUSE:
-      Pause(t);
-      ImvClock(now);
-      break;
-    case PHASE_INSPIRATION:
-      VolumeFlow(t);
-      ImvClock(now);
-      break;
-    case PHASE_ASB_PLATEAU:
-      AsbPlateau(now);
-      break;
-    case PHASE_ASB_RISE:
-      AsbRise(now);
-      break;
-    default:
-      SetLungDrive(S.Peep, 0, EXP_OPEN);
-      S.PeakInspFlow = 0;
-      S.PressureLimitHit = false;
-      ImvStart(now);
-      if (VentPhase != PHASE_INSPIRATION) SimvTrigger(now);
-      break;
+  if (VolumeBreath(t)) {
+    ImvClock(now);
+  } else if (!AsbBreath(now)) {
+    State.PressureLimitHit = false;
+    ImvExpiration(State.Peep, now);
   }
 }
 
@@ -471,28 +453,18 @@ void CpapStep(float, float) {
   float pattern = PatientParameters[ParSpontInspPressure].value;
   bool resuscitation = spontaneous != 0 && ((pattern >= -0.5f && pattern < 0) ||
                                             (pattern >= -1.5f && pattern < -1));
-  SetLungDrive(S.BasePressure, 0, resuscitation ? CLOSED : EXP_OPEN);
+  SetLungDrive(State.BasePressure, 0, resuscitation ? CLOSED : EXP_OPEN);
 }
 
+// BIPAP-SIMV: the mandatory breaths are the upper pressure level (a pause
+// phase left by another mode counts as expiration here).
 void BipapSimvStep(float t, float now) {
   SimvFlag(now);
-  switch (VentPhase) {
-    case PHASE_INSPIRATION:
-      PressureHigh(t);
-      ImvClock(now);
-      break;
-    case PHASE_ASB_PLATEAU:
-      AsbPlateau(now);
-      break;
-    case PHASE_ASB_RISE:
-      AsbRise(now);
-      break;
-    default:
-      SetLungDrive(S.BasePressure, 0, EXP_OPEN);
-      S.PeakInspFlow = 0;
-      ImvStart(now);
-      if (VentPhase != PHASE_INSPIRATION) SimvTrigger(now);
-      break;
+  if (VentPhase == PHASE_INSPIRATION) {
+    PressureHigh(t);
+    ImvClock(now);
+  } else if (!AsbBreath(now)) {
+    ImvExpiration(State.BasePressure, now);
   }
 }
 
@@ -572,8 +544,8 @@ bool KnobLedLit(int led, int mode) {
 void KnobLeds(int mode) {
   for (int led = LED_O2; led < LED_O2 + KNOB_LEDS; led++) {
     bool lit = KnobLedLit(led, mode);
-    if (mode >= 0 && led == LED_PEEP && S.Peep > PEEP_BLINK_ABOVE) lit = lit && S.ModeBlink;
-    if (mode >= 0 && led == LED_CPAP && S.BasePressure > PEEP_BLINK_ABOVE) lit = lit && S.ModeBlink;
+    if (mode >= 0 && led == LED_PEEP && State.Peep > PEEP_BLINK_ABOVE) lit = lit && State.ModeBlink;
+    if (mode >= 0 && led == LED_CPAP && State.BasePressure > PEEP_BLINK_ABOVE) lit = lit && State.ModeBlink;
     SetValueInt(led, lit, 0);
   }
 }
@@ -585,18 +557,18 @@ void UpdateFrame() {
     return;
   }
   PanelIndicators();
-  if (S.ModeGroup == -1) {
-    S.CurvesPage = true;
-    S.LedGroup = S.PreviewGroup = S.ModeGroup = GROUP_IPPV;
-    S.ScreenCurve = 0;
+  if (State.ModeGroup == -1) {
+    State.CurvesPage = true;
+    State.LedGroup = State.PreviewGroup = State.ModeGroup = GROUP_IPPV;
+    State.ScreenCurve = 0;
   }
-  if (S.BackDepth < 0) S.CurvesPage = true;
+  if (State.BackDepth < 0) State.CurvesPage = true;
   ModeKeysStep();
   int mode = ModeOfGroup();
   ApnoeaStep(mode);
-  S.Mode = S.ApnoeaVentilation ? MODE_APNOEA_VENT : mode;
+  State.Mode = State.ApnoeaVentilation ? MODE_APNOEA_VENT : mode;
   ModeLeds();
-  KnobLeds(S.Mode);
+  KnobLeds(State.Mode);
   MenuPageStep();
   CurvePageStep();
   MeasuredValues();
@@ -604,7 +576,7 @@ void UpdateFrame() {
   Displays();
   AlarmLimitKeys();
   ReadSettings();
-  if (S.Mode == MODE_BIPAP_APRV) AprvOverrides();
+  if (State.Mode == MODE_BIPAP_APRV) AprvOverrides();
   TimeBaseStep();
 }
 
@@ -614,39 +586,39 @@ void AfterEvents() {}
 void VentilatorStep() {
   float t = CycleTime(), now = SimTime();
   VentStepFlag = -1;
-  if ((S.Mode == MODE_IPPV_ASSIST || S.Mode == MODE_CPPV_ASSIST) && S.MenuFlags[FLAG_TRIGGER_IPPV] &&
-      RespPressure < S.Peep - ASSIST_TRIGGER && VentPhase == PHASE_EXPIRATION) {
+  if ((State.Mode == MODE_IPPV_ASSIST || State.Mode == MODE_CPPV_ASSIST) && State.MenuFlags[FLAG_TRIGGER_IPPV] &&
+      RespPressure < State.Peep - ASSIST_TRIGGER && VentPhase == PHASE_EXPIRATION) {
     CycleRestart(0);
     t = 0;
     VentPhase = PHASE_INSPIRATION;
-    S.AssistTime = now;
+    State.AssistTime = now;
   }
-  if (S.Mode >= 0 && S.Mode < MODE_COUNT && ModeSteps[S.Mode]) ModeSteps[S.Mode](t, now);
+  if (State.Mode >= 0 && State.Mode < MODE_COUNT && ModeSteps[State.Mode]) ModeSteps[State.Mode](t, now);
 }
 
 void ResetVentilator() {
   float now = SimTime();
-  S.LastTriggerTime = now - 100;
+  State.LastTriggerTime = now - 100;
   ResetScreen();
   SetValueInt(LED_KEY_IPPV, 1, 0);
   SetValueInt(LED_PAW, 1, 0);
-  S.ModeGroup = -1;
-  S.PreviewGroup = S.LedGroup = 0;
-  S.ModeSteady = true;
-  S.CurvesPage = false;
-  S.Mode = MODE_IPPV;
-  S.PatientType = 0;
-  S.FlowTriggerLevel = 5;
-  S.LastMandatoryTime = now;
-  S.PeakInspFlow = 0;
-  S.TriggerArmed = true;
-  S.FlowTriggerArmed = true;
-  S.PressureLimitHit = false;
-  S.ApnoeaVentilation = false;
-  S.ApnoeaClock = now;
-  S.O2FlushStart = -1;
-  S.AssistTime = now;
-  S.MenuLastActivity = RealTime();
+  State.ModeGroup = -1;
+  State.PreviewGroup = State.LedGroup = 0;
+  State.ModeSteady = true;
+  State.CurvesPage = false;
+  State.Mode = MODE_IPPV;
+  State.PatientType = 0;
+  State.FlowTriggerLevel = 5;
+  State.LastMandatoryTime = now;
+  State.PeakInspFlow = 0;
+  State.TriggerArmed = true;
+  State.FlowTriggerArmed = true;
+  State.PressureLimitHit = false;
+  State.ApnoeaVentilation = false;
+  State.ApnoeaClock = now;
+  State.O2FlushStart = -1;
+  State.AssistTime = now;
+  State.MenuLastActivity = RealTime();
   LoadMenuFile(LanguageCode == 'e' ? "EVMENUE_DAT" : "EVMENUG_DAT");
   OpenMenuByNumber(12, 0);
 }

@@ -1,13 +1,15 @@
 // The EVITA-2 (ventilator 'e'): one state record shared by its three
 // modules. evita turns the ten knobs into settings, chooses the mode from
-// the mode keys and the menu, and runs the breath generator; evitamenu reads
+// the mode keys and the menu, and runs the breath generator; evita_menu reads
 // the menu file and runs the menu pages of the ventilator's screen (its
-// switches, radio groups and set values are read here); evitascreen draws
+// switches, radio groups and set values are read here); evita_screen draws
 // the curve page, the status lines, the measured values, the displays, the
 // alarm limits and the key LEDs.
 // Units: pressure mbar, flow l/s, volume l, time s, frequencies /min,
 // O2 in percent on the panel.
 #pragma once
+
+#include "breath.h"
 
 namespace evita {
 
@@ -24,7 +26,7 @@ enum Element {
   KEY_MENU_MODE = 7,            // the mode chosen in the menu
   KEY_MENU_DOWN = 8,
   KEY_MENU_UP = 9,
-  KEY_ENTER = 10,
+  KEY_MENU_ENTER = 10,          // not KEY_ENTER: the library has a key of that name
   KEY_MAIN_PAGE = 11,
   KEY_LIGHT = 12,
   KEY_O2_MONITORING = 13,
@@ -128,9 +130,12 @@ constexpr int GROUP_MMV = 7;
 constexpr int GROUP_MAIN_PAGE = 8;   // Key_Main_page: the main menu, not a mode
 
 // VentPhase as this model uses it; any other value counts as expiration.
-constexpr int PHASE_EXPIRATION = 2;
-constexpr int PHASE_PAUSE = 4;        // pause of a volume breath
-constexpr int PHASE_INSPIRATION = 6;  // flow phase of a volume breath, pressure phase of BIPAP
+// The first three are every model's (breath.h): PHASE_PAUSE the pause of a
+// volume breath, PHASE_INSPIRATION the flow phase of a volume breath or the
+// pressure phase of BIPAP.
+using breath::PHASE_EXPIRATION;
+using breath::PHASE_PAUSE;
+using breath::PHASE_INSPIRATION;
 constexpr int PHASE_ASB_PLATEAU = 8;
 constexpr int PHASE_ASB_RISE = 9;
 
@@ -239,7 +244,7 @@ struct EvitaState {
   bool ModeBlink;
   bool CurvesPage;          // the screen shows curves (true) or a menu page
 
-  // ---- menu (evitamenu)
+  // ---- menu (evita_menu)
   int MenuFlags[MENU_FLAG_COUNT];
   MenuValue MenuValues[MENU_VALUE_COUNT];
   MenuItem MenuItems[MENU_ITEMS];
@@ -259,7 +264,7 @@ struct EvitaState {
   int ShownScreenCurve;
   bool ShownCurvesPage;
 
-  // ---- screen, displays and indicators (evitascreen)
+  // ---- screen, displays and indicators (evita_screen)
   int ScreenCurve;          // 0 pressure, 1 flow
   bool Freeze, Frozen;
   bool LampTestRelease;
@@ -293,7 +298,7 @@ void KnobLeds(int mode);
 // lines of the curve page follow the pmax and pinsp rows).
 bool KnobLedLit(int led, int mode);
 
-// ---- evitamenu: called from the frame and the reset.
+// ---- evita_menu: called from the frame and the reset.
 void LoadMenuFile(const char *object);
 void OpenMenuByNumber(int number, int cursor);
 // Menu page: the status menu of a newly previewed group, the menu keys,
@@ -302,7 +307,7 @@ void OpenMenuByNumber(int number, int cursor);
 // inactivity clock follows.
 void MenuPageStep();
 
-// ---- evitascreen: called from the frame and the reset, in this order.
+// ---- evita_screen: called from the frame and the reset, in this order.
 void ResetScreen();        // the screen's part of ResetVentilator
 void PmaxLinesRefresh();
 void LampTest();           // the frame while Key_Reset_Check is held > 1.5 s

@@ -3,7 +3,10 @@
 // the cursor counts only the selectable records (z r s j k l v). Jump items
 // push the menu they leave onto a small back-stack, back items pop it, and
 // the back item of a top menu hands the screen back to the curve page.
+
 #include "evita_menu.h"
+
+#include <allegro.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -21,8 +24,8 @@
 #include "timing.h"
 
 namespace evita {
+
 namespace {
-EvitaState &S = State;
 
 // The set values: default, minimum, maximum, step, current, display width
 // and decimals. Values 9-11 are derived by the program and only shown.
@@ -187,24 +190,24 @@ int FindMenuByName(const char *name) {
   size_t n = strlen(wanted);
   if (n > 0 && (unsigned char)wanted[n - 1] == JUMP_MARK) wanted[n - 1] = 0;
   int found = -1;
-  for (int i = 0; i < S.MenuItemCount; i++)
-    if (S.MenuItems[i].kind == 'm' && strcmp(S.MenuItems[i].text, wanted) == 0) found = i;
+  for (int i = 0; i < State.MenuItemCount; i++)
+    if (State.MenuItems[i].kind == 'm' && strcmp(State.MenuItems[i].text, wanted) == 0) found = i;
   return found;
 }
 
 void ResetMenuSettings() {
-  for (int &f : S.MenuFlags) f = 0;
-  S.MenuFlags[FLAG_FLOW_TRIGGER] = 1;
-  double vtFimv = S.MenuValues[VALUE_VT_FIMV].Current;
-  for (int i = 0; i < MENU_VALUE_COUNT; i++) S.MenuValues[i] = ValueDefaults[i];
+  for (int &f : State.MenuFlags) f = 0;
+  State.MenuFlags[FLAG_FLOW_TRIGGER] = 1;
+  double vtFimv = State.MenuValues[VALUE_VT_FIMV].Current;
+  for (int i = 0; i < MENU_VALUE_COUNT; i++) State.MenuValues[i] = ValueDefaults[i];
   // The derived VT x fIMV is recomputed on a menu page; until then it keeps
   // what it showed (its default before the first reset).
-  if (vtFimv > 0) S.MenuValues[VALUE_VT_FIMV].Current = vtFimv;
+  if (vtFimv > 0) State.MenuValues[VALUE_VT_FIMV].Current = vtFimv;
 }
 
 // The derived APRV values from T high and T low.
 void DeriveAprvValues() {
-  MenuValue *v = S.MenuValues;
+  MenuValue *v = State.MenuValues;
   double high = v[VALUE_T_HIGH].Current, low = v[VALUE_T_LOW].Current;
   v[VALUE_APRV_IE].Current = low / high;
   v[VALUE_APRV_FREQUENCY].Current = 60 / (low + high);
@@ -212,49 +215,49 @@ void DeriveAprvValues() {
 
 // ------------------------------------------------------------------ layout
 
-int PixelY(int row) { return row * S.RowHeight + S.RowOffset; }
+int PixelY(int row) { return row * State.RowHeight + State.RowOffset; }
 
 void LayOut() {
-  S.MenuEnd = S.MenuItemCount;
+  State.MenuEnd = State.MenuItemCount;
   int highest = 0;
-  S.SelectableCount = 0;
-  if (S.MenuFirst >= 0) {
-    for (int i = S.MenuFirst + 1; i < S.MenuItemCount; i++)
-      if (S.MenuItems[i].kind == 'm') {
-        S.MenuEnd = i;
+  State.SelectableCount = 0;
+  if (State.MenuFirst >= 0) {
+    for (int i = State.MenuFirst + 1; i < State.MenuItemCount; i++)
+      if (State.MenuItems[i].kind == 'm') {
+        State.MenuEnd = i;
         break;
       }
-    for (int i = S.MenuFirst; i < S.MenuEnd; i++) {
-      highest = std::max(highest, S.MenuItems[i].row);
-      if (Selectable(S.MenuItems[i].kind)) S.SelectableCount++;
+    for (int i = State.MenuFirst; i < State.MenuEnd; i++) {
+      highest = std::max(highest, State.MenuItems[i].row);
+      if (Selectable(State.MenuItems[i].kind)) State.SelectableCount++;
     }
   } else {
-    S.MenuEnd = -1;
+    State.MenuEnd = -1;
   }
-  S.MenuRows = highest + 1;
-  S.RowHeight = 14;
-  S.RowOffset = -18;  // row 3 at y 24
+  State.MenuRows = highest + 1;
+  State.RowHeight = 14;
+  State.RowOffset = -18;  // row 3 at y 24
   BITMAP *screen = EvitaScreenBitmap();
   int height = screen ? screen->h : 170;
   if (highest > 11) {
     // Squeeze the rows so that row 3 stays at y 24 and the last row ends
     // on the screen (highest row 15 on 170 px: 11 px a row).
-    S.RowHeight = (height - 24) / (highest - 2);
-    S.RowOffset = 24 - 3 * S.RowHeight;
+    State.RowHeight = (height - 24) / (highest - 2);
+    State.RowOffset = 24 - 3 * State.RowHeight;
   }
-  if (S.MenuCursor < 0 || S.MenuCursor >= std::max(S.SelectableCount, 1)) S.MenuCursor = 0;
-  S.EditMode = false;
+  if (State.MenuCursor < 0 || State.MenuCursor >= std::max(State.SelectableCount, 1)) State.MenuCursor = 0;
+  State.EditMode = false;
   if (screen) {
     HideCursorOver(screen);
     clear_to_color(screen, SCREEN_BACKGROUND);
     EndCursorHide();
   }
-  for (auto &line : S.StatusLinesShown) line[0] = 1;  // redraw whatever they held
+  for (auto &line : State.StatusLinesShown) line[0] = 1;  // redraw whatever they held
   StatusLines(true);
   DrawMenu(0);
-  S.ShownPreviewGroup = S.PreviewGroup;
-  S.ShownScreenCurve = S.ScreenCurve;
-  S.ShownCurvesPage = S.CurvesPage;
+  State.ShownPreviewGroup = State.PreviewGroup;
+  State.ShownScreenCurve = State.ScreenCurve;
+  State.ShownCurvesPage = State.CurvesPage;
 }
 
 void Print(BITMAP *b, int x, int y, bool inverted, const char *text) {
@@ -262,7 +265,7 @@ void Print(BITMAP *b, int x, int y, bool inverted, const char *text) {
 }
 
 void DrawBar(BITMAP *b, const MenuItem &item, int x, int y) {
-  const MenuValue &v = S.MenuValues[item.ordinal];
+  const MenuValue &v = State.MenuValues[item.ordinal];
   int length = item.number;
   rect(b, x, y + 2, x + length, y + 7, SCREEN_FOREGROUND);
   double span = v.Maximum - v.Minimum;
@@ -273,7 +276,7 @@ void DrawBar(BITMAP *b, const MenuItem &item, int x, int y) {
 }
 
 void FormatValue(char *text, int n, int number) {
-  const MenuValue &v = S.MenuValues[number];
+  const MenuValue &v = State.MenuValues[number];
   if (number == VALUE_TACHY_TIME) {
     int seconds = (int)v.Current;
     snprintf(text, n, "%2i:%02i", seconds / 60, seconds % 60);
@@ -295,8 +298,8 @@ void DrawItem(BITMAP *b, const MenuItem &item, bool lit) {
   char text[MENU_TEXT + 8];
   switch (item.kind) {
     case 'j': case 's': case 'l': case 'r': {
-      bool on = item.kind == 'j' || item.kind == 's' ? S.MenuFlags[item.number] != 0
-                                                     : S.MenuFlags[item.number] == item.ordinal;
+      bool on = item.kind == 'j' || item.kind == 's' ? State.MenuFlags[item.number] != 0
+                                                     : State.MenuFlags[item.number] == item.ordinal;
       Print(b, 0, y, false, on ? "\xB2\xB3" : "\xB0\xB3");
       Print(b, x, y, lit, item.text);
       break;
@@ -313,12 +316,12 @@ void DrawItem(BITMAP *b, const MenuItem &item, bool lit) {
 // Pushes the shown menu and its cursor; a full stack forgets its oldest
 // entry, so that deep nesting never writes past it.
 void PushBack() {
-  if (S.BackDepth < 0) S.BackDepth = 0;
-  if (S.BackDepth >= BACK_STACK) {
-    std::memmove(S.BackStack, S.BackStack + 1, (BACK_STACK - 1) * sizeof S.BackStack[0]);
-    S.BackDepth = BACK_STACK - 1;
+  if (State.BackDepth < 0) State.BackDepth = 0;
+  if (State.BackDepth >= BACK_STACK) {
+    std::memmove(State.BackStack, State.BackStack + 1, (BACK_STACK - 1) * sizeof State.BackStack[0]);
+    State.BackDepth = BACK_STACK - 1;
   }
-  S.BackStack[S.BackDepth++] = {S.MenuCursor, S.MenuFirst};
+  State.BackStack[State.BackDepth++] = {State.MenuCursor, State.MenuFirst};
 }
 }  // namespace
 
@@ -327,7 +330,7 @@ void PushBack() {
 int ParseMenuBuffer(const unsigned char *bytes, int size, const char *object,
                     std::vector<std::string> *messages) {
   Reader r{object, 0, messages};
-  S.MenuItemCount = 0;
+  State.MenuItemCount = 0;
   int radio = 0;
   bool full = false;
   for (int at = 0; at < size;) {
@@ -345,16 +348,16 @@ int ParseMenuBuffer(const unsigned char *bytes, int size, const char *object,
     at = end + 1;
     if (n == 0 || !std::strchr("mtzkjlrsvwbna", line[0])) continue;
     if (content > n) r.Say("line of %i bytes cut to %i", content, MENU_LINE - 1);
-    if (S.MenuItemCount >= MENU_ITEMS) {
+    if (State.MenuItemCount >= MENU_ITEMS) {
       if (!full) r.Say("more than %i records: this and every later record refused", MENU_ITEMS);
       full = true;
       continue;
     }
-    if (ParseRecord(r, line, S.MenuItems[S.MenuItemCount], radio)) S.MenuItemCount++;
+    if (ParseRecord(r, line, State.MenuItems[State.MenuItemCount], radio)) State.MenuItemCount++;
   }
   // Jump items must name a menu of the file.
-  for (int i = 0; i < S.MenuItemCount; i++) {
-    const MenuItem &item = S.MenuItems[i];
+  for (int i = 0; i < State.MenuItemCount; i++) {
+    const MenuItem &item = State.MenuItems[i];
     if (std::strchr("jkl", item.kind) && FindMenuByName(item.text) < 0 && messages) {
       char text[200];
       snprintf(text, sizeof text, "menu %s: jump item \"%s\" names no menu", object, item.text);
@@ -362,15 +365,15 @@ int ParseMenuBuffer(const unsigned char *bytes, int size, const char *object,
     }
   }
   ResetMenuSettings();
-  S.MenuFirst = -1;
-  for (int i = 0; i < S.MenuItemCount && S.MenuFirst < 0; i++)
-    if (S.MenuItems[i].kind == 'm') S.MenuFirst = i;
-  S.MenuEnd = S.MenuFirst;
-  S.MenuCursor = 0;
-  S.BackDepth = 0;
-  S.SelectableCount = 0;
-  S.EditMode = false;
-  return S.MenuItemCount;
+  State.MenuFirst = -1;
+  for (int i = 0; i < State.MenuItemCount && State.MenuFirst < 0; i++)
+    if (State.MenuItems[i].kind == 'm') State.MenuFirst = i;
+  State.MenuEnd = State.MenuFirst;
+  State.MenuCursor = 0;
+  State.BackDepth = 0;
+  State.SelectableCount = 0;
+  State.EditMode = false;
+  return State.MenuItemCount;
 }
 
 void LoadMenuFile(const char *object) {
@@ -386,95 +389,95 @@ BITMAP *EvitaScreenBitmap() {
 }
 
 int FindMenu(int number) {
-  for (int i = 0; i < S.MenuItemCount; i++)
-    if (S.MenuItems[i].kind == 'm' && S.MenuItems[i].number == number) return i;
+  for (int i = 0; i < State.MenuItemCount; i++)
+    if (State.MenuItems[i].kind == 'm' && State.MenuItems[i].number == number) return i;
   return -1;
 }
 
 int ShownMenuNumber() {
-  return S.MenuFirst >= 0 && S.MenuFirst < S.MenuItemCount ? S.MenuItems[S.MenuFirst].number : -1;
+  return State.MenuFirst >= 0 && State.MenuFirst < State.MenuItemCount ? State.MenuItems[State.MenuFirst].number : -1;
 }
 
 void OpenMenuByNumber(int number, int cursor) {
-  S.MenuCursor = cursor;
+  State.MenuCursor = cursor;
   // The last menu of that number, as a later menu of the file overrides.
-  for (int i = 0; i < S.MenuItemCount; i++)
-    if (S.MenuItems[i].kind == 'm' && S.MenuItems[i].number == number) S.MenuFirst = i;
-  S.BackDepth = 0;
+  for (int i = 0; i < State.MenuItemCount; i++)
+    if (State.MenuItems[i].kind == 'm' && State.MenuItems[i].number == number) State.MenuFirst = i;
+  State.BackDepth = 0;
   LayOut();
 }
 
 void OpenMenuByName(const char *name, int cursor) {
-  S.MenuLastActivity = RealTime();
-  S.MenuCursor = cursor;
+  State.MenuLastActivity = RealTime();
+  State.MenuCursor = cursor;
   int found = FindMenuByName(name);
-  if (found >= 0) S.MenuFirst = found;
+  if (found >= 0) State.MenuFirst = found;
   LayOut();
 }
 
 int CursorItem() {
-  if (S.MenuFirst < 0) return -1;
+  if (State.MenuFirst < 0) return -1;
   int j = 0;
-  for (int i = S.MenuFirst; i < S.MenuEnd; i++) {
-    if (!Selectable(S.MenuItems[i].kind)) continue;
-    if (j++ == S.MenuCursor) return i;
+  for (int i = State.MenuFirst; i < State.MenuEnd; i++) {
+    if (!Selectable(State.MenuItems[i].kind)) continue;
+    if (j++ == State.MenuCursor) return i;
   }
   return -1;
 }
 
 void DrawMenu(int direction) {
-  if (S.SelectableCount != 0) {
-    if (direction == 1) S.MenuCursor = (S.MenuCursor + 1) % S.SelectableCount;
-    if (direction == -1) S.MenuCursor = (S.MenuCursor + S.SelectableCount - 1) % S.SelectableCount;
+  if (State.SelectableCount != 0) {
+    if (direction == 1) State.MenuCursor = (State.MenuCursor + 1) % State.SelectableCount;
+    if (direction == -1) State.MenuCursor = (State.MenuCursor + State.SelectableCount - 1) % State.SelectableCount;
   }
   BITMAP *b = EvitaScreenBitmap();
-  if (!b || S.MenuFirst < 0) return;
+  if (!b || State.MenuFirst < 0) return;
   HideCursorOver(b);
   char separator[MENU_COLUMNS + 1];
   memset(separator, SEPARATOR, MENU_COLUMNS);
   separator[MENU_COLUMNS] = 0;
   Print(b, 0, PixelY(3), false, separator);
   int cursorItem = CursorItem();
-  int linked = cursorItem >= 0 && S.MenuItems[cursorItem].kind == 'v' ? S.MenuItems[cursorItem].number : -1;
-  for (int i = S.MenuFirst; i < S.MenuEnd; i++) {
-    const MenuItem &item = S.MenuItems[i];
+  int linked = cursorItem >= 0 && State.MenuItems[cursorItem].kind == 'v' ? State.MenuItems[cursorItem].number : -1;
+  for (int i = State.MenuFirst; i < State.MenuEnd; i++) {
+    const MenuItem &item = State.MenuItems[i];
     // The title and the line under it are never lit by the cursor, but a
     // back item right under the title is.
-    bool atCursor = i == cursorItem && (i >= S.MenuFirst + 2 || item.kind == 'z');
-    bool lit = atCursor || (S.EditMode && linked >= 0 && item.link == linked);
+    bool atCursor = i == cursorItem && (i >= State.MenuFirst + 2 || item.kind == 'z');
+    bool lit = atCursor || (State.EditMode && linked >= 0 && item.link == linked);
     DrawItem(b, item, lit);
   }
   EndCursorHide();
 }
 
 void MenuKey(int action) {
-  S.MenuLastActivity = RealTime();
-  if (action != 0 && !S.EditMode) {
+  State.MenuLastActivity = RealTime();
+  if (action != 0 && !State.EditMode) {
     DrawMenu(action);
     return;
   }
   int i = CursorItem();
   if (i < 0) return;
-  const MenuItem item = S.MenuItems[i];  // a copy: opening a menu moves on
+  const MenuItem item = State.MenuItems[i];  // a copy: opening a menu moves on
   switch (item.kind) {
     case 'l':
-      S.MenuFlags[item.number] = item.ordinal;
+      State.MenuFlags[item.number] = item.ordinal;
       [[fallthrough]];
     case 'j': case 'k':
       PushBack();
       OpenMenuByName(item.text, 0);
       break;
     case 'r':
-      S.MenuFlags[item.number] = item.ordinal;
+      State.MenuFlags[item.number] = item.ordinal;
       DrawMenu(0);
       break;
     case 's':
-      S.MenuFlags[item.number] = 1 - (S.MenuFlags[item.number] != 0);
+      State.MenuFlags[item.number] = 1 - (State.MenuFlags[item.number] != 0);
       DrawMenu(0);
       break;
     case 'v': {
-      MenuValue &v = S.MenuValues[item.number];
-      if (action == 0) S.EditMode = !S.EditMode;
+      MenuValue &v = State.MenuValues[item.number];
+      if (action == 0) State.EditMode = !State.EditMode;
       // Key_Menu_down lowers the value, Key_Menu_up raises it.
       if (action == 1) v.Current = std::max(v.Current - v.Step, v.Minimum);
       if (action == -1) v.Current = std::min(v.Current + v.Step, v.Maximum);
@@ -483,12 +486,12 @@ void MenuKey(int action) {
       break;
     }
     case 'z':
-      S.BackDepth = std::max(S.BackDepth - 1, -1);
-      if (S.BackDepth >= 0) {
-        const BackEntry e = S.BackStack[S.BackDepth];
-        S.MenuLastActivity = RealTime();
-        S.MenuCursor = e.cursor;
-        if (e.menuStart >= 0 && e.menuStart < S.MenuItemCount) S.MenuFirst = e.menuStart;
+      State.BackDepth = std::max(State.BackDepth - 1, -1);
+      if (State.BackDepth >= 0) {
+        const BackEntry e = State.BackStack[State.BackDepth];
+        State.MenuLastActivity = RealTime();
+        State.MenuCursor = e.cursor;
+        if (e.menuStart >= 0 && e.menuStart < State.MenuItemCount) State.MenuFirst = e.menuStart;
         LayOut();
       }
       break;
@@ -500,35 +503,35 @@ bool KeyRepeat(int key) {
   float held = TimeSincePressed(key);
   if (held < 0) return false;
   if (held <= REPEAT_DELAY) {
-    S.RepeatTime = 0;
+    State.RepeatTime = 0;
     return false;
   }
-  if ((int)(held / REPEAT_INTERVAL) != (int)(S.RepeatTime / REPEAT_INTERVAL)) {
-    S.RepeatTime = held;
+  if ((int)(held / REPEAT_INTERVAL) != (int)(State.RepeatTime / REPEAT_INTERVAL)) {
+    State.RepeatTime = held;
     return true;
   }
   return false;
 }
 
 void MenuPageStep() {
-  if (S.CurvesPage) {
-    S.MenuLastActivity = RealTime();
+  if (State.CurvesPage) {
+    State.MenuLastActivity = RealTime();
     return;
   }
   // The status menu of a newly previewed group (step 7 of the frame).
-  if (S.PreviewGroup >= 1 && S.PreviewGroup <= GROUP_MAIN_PAGE &&
-      (S.PreviewGroup != S.ShownPreviewGroup || S.ShownCurvesPage != S.CurvesPage))
-    OpenMenuByNumber(StatusMenu[S.PreviewGroup], 0);
+  if (State.PreviewGroup >= 1 && State.PreviewGroup <= GROUP_MAIN_PAGE &&
+      (State.PreviewGroup != State.ShownPreviewGroup || State.ShownCurvesPage != State.CurvesPage))
+    OpenMenuByNumber(StatusMenu[State.PreviewGroup], 0);
   if (KeyRepeat(KEY_MENU_UP)) MenuKey(-1);
   if (KeyRepeat(KEY_MENU_DOWN)) MenuKey(1);
-  if (GetPrecision(KEY_ENTER) != 0 && GetValue(KEY_ENTER) != 0) MenuKey(0);
-  MenuValue *v = S.MenuValues;
-  S.PatientType = S.MenuFlags[RADIO_PATIENTS];
-  S.FlowTriggerLevel = (int)v[VALUE_FLOW_TRIGGER].Current * S.MenuFlags[FLAG_FLOW_TRIGGER];
+  if (GetPrecision(KEY_MENU_ENTER) != 0 && GetValue(KEY_MENU_ENTER) != 0) MenuKey(0);
+  MenuValue *v = State.MenuValues;
+  State.PatientType = State.MenuFlags[RADIO_PATIENTS];
+  State.FlowTriggerLevel = (int)v[VALUE_FLOW_TRIGGER].Current * State.MenuFlags[FLAG_FLOW_TRIGGER];
   DeriveAprvValues();
-  v[VALUE_VT_FIMV].Current = S.TidalVolumeSet * S.ImvFrequency;
+  v[VALUE_VT_FIMV].Current = State.TidalVolumeSet * State.ImvFrequency;
   if (v[VALUE_P_LOW].Current >= v[VALUE_P_HIGH].Current) v[VALUE_P_LOW].Current = v[VALUE_P_HIGH].Current;
-  if (RealTime() > S.MenuLastActivity + MENU_TIMEOUT) S.CurvesPage = true;
+  if (RealTime() > State.MenuLastActivity + MENU_TIMEOUT) State.CurvesPage = true;
 }
 
 }  // namespace evita
@@ -538,13 +541,13 @@ namespace evita {
 namespace {
 // The shown menu as its title text, the item at the cursor as its text.
 const char *MenuTitle() {
-  return S.MenuFirst >= 0 && S.MenuFirst < S.MenuItemCount ? S.MenuItems[S.MenuFirst].text : "";
+  return State.MenuFirst >= 0 && State.MenuFirst < State.MenuItemCount ? State.MenuItems[State.MenuFirst].text : "";
 }
 const char *CursorText() {
   static char text[MENU_TEXT + 16];
   int i = CursorItem();
   if (i < 0) return "";
-  const MenuItem &item = S.MenuItems[i];
+  const MenuItem &item = State.MenuItems[i];
   if (item.kind == 'v') snprintf(text, sizeof text, "value %i", item.number);
   else snprintf(text, sizeof text, "%s", item.text);
   return text;

@@ -17,12 +17,12 @@
 // Lines of any other first character are skipped.
 #pragma once
 
-#include <allegro.h>
-
 #include <string>
 #include <vector>
 
 #include "evita.h"
+
+struct BITMAP;
 
 namespace evita {
 

@@ -6,6 +6,7 @@
 // elements, which redraw themselves only when their value changes.
 #include "evita_screen.h"
 
+#include <allegro.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +30,6 @@ const float TimeBaseSpan[TIME_BASES] = {12, 8, 6, 4, 4, 3, 2, 2, 1.5f, 1};
 const float TimeBaseTick[TIME_BASES] = {3, 2, 2, 2, 1, 1, 1, 0.5f, 0.5f, 0.5f};
 
 namespace {
-EvitaState &S = State;
 
 // Language lines of the screen.
 constexpr int LINE_MODE_NAMES = 207;     // + Mode
@@ -107,8 +107,8 @@ void Print(BITMAP *b, int x, int y, int style, const char *text) {
 bool Pressed(int key) { return GetPrecision(key) != 0 && GetValue(key) != 0; }
 
 bool ShowsLimitLines() {
-  return S.CurvesPage && S.ScreenCurve == 0 && CurveArea &&
-         (KnobLedLit(LED_PMAX, S.Mode) || KnobLedLit(LED_PINSP, S.Mode));
+  return State.CurvesPage && State.ScreenCurve == 0 && CurveArea &&
+         (KnobLedLit(LED_PMAX, State.Mode) || KnobLedLit(LED_PINSP, State.Mode));
 }
 
 int InnerWidth() { return CurveArea ? CurveArea->w - 1 : 0; }
@@ -119,14 +119,14 @@ int DashedY(int p) { return 100 - std::min(p + 10, 99); }
 
 void PmaxMarks(int x) {
   if (x <= 0 || x >= InnerWidth() || !ShowsLimitLines()) return;
-  int p = std::max((int)S.Pmax, -10);
-  if (S.Pmax + 10 < 100) putpixel(CurveArea, x, DashedY(p), x % 4 == 0 ? 128 : 129);
+  int p = std::max((int)State.Pmax, -10);
+  if (State.Pmax + 10 < 100) putpixel(CurveArea, x, DashedY(p), x % 4 == 0 ? 128 : 129);
   putpixel(CurveArea, x, DottedY(p), 128 + x % 2);
 }
 
 void RestoreColumn(int x) {
   blit(CurveBackground, CurveArea, x, 0, x, 0, 1, CurveArea->h);
-  if (x < CURVE_COLUMNS) S.CurveTop[x] = NO_CURVE;
+  if (x < CURVE_COLUMNS) State.CurveTop[x] = NO_CURVE;
   PmaxMarks(x);
 }
 
@@ -137,7 +137,7 @@ void TiTeLine(bool force) {
   BITMAP *b = ScreenBitmap();
   if (!b) return;
   char text[48];
-  float ti = S.InspTime, te = S.CyclePeriod - S.InspTime;
+  float ti = State.InspTime, te = State.CyclePeriod - State.InspTime;
   snprintf(text, sizeof text, " Ti: %2i%c%1is Te: %2i%c%1is ", (int)ti, DecimalSeparator,
            (int)(ti * 10) % 10, (int)te, DecimalSeparator, (int)(te * 10) % 10);
   if (!force && strcmp(text, shown) == 0) return;
@@ -149,11 +149,11 @@ void TiTeLine(bool force) {
 
 void Grid(BITMAP *b) {
   int w = b->w;
-  const float span = TimeBaseSpan[S.TimeBase], tick = TimeBaseTick[S.TimeBase];
+  const float span = TimeBaseSpan[State.TimeBase], tick = TimeBaseTick[State.TimeBase];
   char label[16];
   for (int i = 0; i * tick <= span + 0.001f; i++) {
     float t = i * tick;
-    int x = (int)(t * S.PixelsPerSecond);
+    int x = (int)(t * State.PixelsPerSecond);
     vline(CurveArea, x, 0, NO_CURVE, 129);
     if (t + 0.001f >= span) {
       Print(b, x - 3, 138, STYLE_SCREEN, "t");
@@ -163,7 +163,7 @@ void Grid(BITMAP *b) {
       Print(b, x + 14, 139, STYLE_SCREEN_SMALL, label);
     }
   }
-  if (S.ScreenCurve == 0) {
+  if (State.ScreenCurve == 0) {
     for (int p = -10; p <= 100; p += 10) {
       if (p >= 0 && p % 20 != 0) continue;
       hline(CurveArea, 0, 100 - p, w - 18, 129);
@@ -175,7 +175,7 @@ void Grid(BITMAP *b) {
     Print(b, 6, 31, STYLE_SCREEN, "P");
     return;
   }
-  if (S.PatientType == 0) {
+  if (State.PatientType == 0) {
     for (int f = -150; f <= 100; f += 50) {  // l/min, 20 px per 50 l/min
       hline(CurveArea, 0, 50 - f * 2 / 5, w - 18, 129);
       if (f >= -100 && f <= 50) {
@@ -196,34 +196,34 @@ void Grid(BITMAP *b) {
 }
 
 void Sweep() {
-  if (!CurveArea || S.PixelsPerSecond <= 0) return;
+  if (!CurveArea || State.PixelsPerSecond <= 0) return;
   const int inner = InnerWidth();
-  while (CurveSeek(S.SweepCount / S.PixelsPerSecond)) {
-    S.SweepCount += 1;
+  while (CurveSeek(State.SweepCount / State.PixelsPerSecond)) {
+    State.SweepCount += 1;
     float c = CurveSampleAt(COLUMN_CYCLE_TIME), p = CurveSampleAt(COLUMN_PRESSURE),
           q = CurveSampleAt(COLUMN_FLOW);
-    int previous = S.SweepX;
+    int previous = State.SweepX;
     // A new breath, or the right edge, starts the sweep at the left edge.
-    S.SweepX = c < S.LastCycleSample || S.SweepX + 1 >= inner ? 0 : S.SweepX + 1;
-    if (!S.Freeze && S.Frozen) {
-      S.Frozen = false;
+    State.SweepX = c < State.LastCycleSample || State.SweepX + 1 >= inner ? 0 : State.SweepX + 1;
+    if (!State.Freeze && State.Frozen) {
+      State.Frozen = false;
       DrawCurvePage();  // resumes at the present time
       return;
     }
-    if (S.SweepX == 0 && S.Freeze) S.Frozen = true;
-    S.LastCycleSample = c;
-    if (S.Frozen) continue;
+    if (State.SweepX == 0 && State.Freeze) State.Frozen = true;
+    State.LastCycleSample = c;
+    if (State.Frozen) continue;
     HideCursorOver(CurveArea);
-    if (S.SweepX == 0 && previous > 0)
+    if (State.SweepX == 0 && previous > 0)
       for (int i = previous + 1; i <= inner - 1; i++) RestoreColumn((i + ERASE_AHEAD) % inner);
-    int ahead = (S.SweepX + ERASE_AHEAD) % inner;
-    if (ahead > S.SweepX) RestoreColumn(ahead);
-    int x = S.SweepX;
-    if (S.ScreenCurve == 0) {
+    int ahead = (State.SweepX + ERASE_AHEAD) % inner;
+    if (ahead > State.SweepX) RestoreColumn(ahead);
+    int x = State.SweepX;
+    if (State.ScreenCurve == 0) {
       int top = 100 - std::clamp((int)p, -10, 100);
-      if (x < CURVE_COLUMNS) S.CurveTop[x] = top;
+      if (x < CURVE_COLUMNS) State.CurveTop[x] = top;
       vline(CurveArea, x, top, 100, 129);
-    } else if (S.PatientType == 0) {
+    } else if (State.PatientType == 0) {
       vline(CurveArea, x, 50 - std::clamp((int)(q * 24), -60, 50), 50, 129);
     } else {
       vline(CurveArea, x, 47 - std::clamp((int)(q * 94), -63, 47), 47, 129);
@@ -235,7 +235,7 @@ void Sweep() {
 
 // The two lines of a measured-value page; pages 3 and 7 keep what was shown.
 void MeasuredPage(int page) {
-  char(&l)[2][MEAS_LINE] = S.MeasLines;
+  char(&l)[2][MEAS_LINE] = State.MeasLines;
   auto lim = [](float v, int lo, int hi) { return std::clamp((int)v, lo, hi); };
   switch (page) {
     case 0:
@@ -284,24 +284,24 @@ void ResetScreen() {
   if (CurveBackground) destroy_bitmap(CurveBackground);
   CurveArea = CurveBackground = nullptr;
   LightShown = -1;
-  for (auto &line : S.MeasLinesShown) line[0] = 0;
-  for (auto &line : S.MeasLines) line[0] = 0;
-  for (auto &line : S.StatusLinesShown) line[0] = 1;
-  S.ScreenCurve = 0;
-  S.Freeze = S.Frozen = false;
-  S.LampTestRelease = true;
-  S.O2MonitoringOff = false;
-  S.Light = 1;
-  S.MeasPage = 0;
-  S.VolumeNotConstant = false;
-  S.TimeBase = S.NewTimeBase = 2;
-  S.TimeBaseSince = 0;
-  S.PixelsPerSecond = 0;
-  S.SweepX = 0;
-  S.LastCycleSample = 0;
-  S.PmaxDrawn = -1000;
-  S.RepeatTime = 0;
-  for (int &top : S.CurveTop) top = NO_CURVE;
+  for (auto &line : State.MeasLinesShown) line[0] = 0;
+  for (auto &line : State.MeasLines) line[0] = 0;
+  for (auto &line : State.StatusLinesShown) line[0] = 1;
+  State.ScreenCurve = 0;
+  State.Freeze = State.Frozen = false;
+  State.LampTestRelease = true;
+  State.O2MonitoringOff = false;
+  State.Light = 1;
+  State.MeasPage = 0;
+  State.VolumeNotConstant = false;
+  State.TimeBase = State.NewTimeBase = 2;
+  State.TimeBaseSince = 0;
+  State.PixelsPerSecond = 0;
+  State.SweepX = 0;
+  State.LastCycleSample = 0;
+  State.PmaxDrawn = -1000;
+  State.RepeatTime = 0;
+  for (int &top : State.CurveTop) top = NO_CURVE;
   SetAlarmLimit(0, 0.5f);
   SetAlarmLimit(1, 12);
   SetValueInt(LED_PAW, 1, 0);
@@ -313,22 +313,22 @@ void StatusLines(bool force) {
   if (!b) return;
   char lines[STATUS_LINES][MEAS_LINE];
   snprintf(lines[0], MEAS_LINE, " ");
-  int mode = std::clamp(S.Mode, 0, MODE_COUNT - 1), patient = std::clamp(S.PatientType, 0, 1);
+  int mode = std::clamp(State.Mode, 0, MODE_COUNT - 1), patient = std::clamp(State.PatientType, 0, 1);
   snprintf(lines[1], MEAS_LINE, "%-10s      %5s", LanguageLine(LINE_MODE_NAMES + mode),
            LanguageLine(LINE_PATIENT_TYPES + patient));
-  snprintf(lines[2], MEAS_LINE, "%20s", S.VolumeNotConstant ? LanguageLine(LINE_VOLUME_NOT_CONSTANT) : "");
+  snprintf(lines[2], MEAS_LINE, "%20s", State.VolumeNotConstant ? LanguageLine(LINE_VOLUME_NOT_CONSTANT) : "");
   HideCursorOver(b);
   for (int i = 0; i < STATUS_LINES; i++) {
-    if (!force && strcmp(lines[i], S.StatusLinesShown[i]) == 0) continue;
-    memcpy(S.StatusLinesShown[i], lines[i], MEAS_LINE);
+    if (!force && strcmp(lines[i], State.StatusLinesShown[i]) == 0) continue;
+    memcpy(State.StatusLinesShown[i], lines[i], MEAS_LINE);
     Print(b, 0, 8 * i, STYLE_SCREEN, lines[i]);
   }
   EndCursorHide();
 }
 
 void LampTest() {
-  S.AlarmBlink = S.ModeBlink = true;
-  S.LampTestRelease = true;
+  State.AlarmBlink = State.ModeBlink = true;
+  State.LampTestRelease = true;
   KnobLeds(-1);
   for (int led = LED_KEY_IPPV; led <= LED_ALARM_OFF; led++) SetValueInt(led, 1, 0);
   SetValueInt(LED_ALARM, 1, 0);
@@ -336,24 +336,24 @@ void LampTest() {
 }
 
 void PanelIndicators() {
-  if (S.LampTestRelease) {
+  if (State.LampTestRelease) {
     for (int led = LED_O2_CALIBRATION; led <= LED_NEBULIZER; led++) SetValueInt(led, 0, 0);
     SetValueInt(LED_ALARM_OFF, 0, 0);
-    S.O2MonitoringOff = false;
-    S.Freeze = false;
-    S.LampTestRelease = false;
+    State.O2MonitoringOff = false;
+    State.Freeze = false;
+    State.LampTestRelease = false;
   }
-  SetValueInt(LED_ASSIST, SimTime() - S.AssistTime <= ASSIST_SHOWN, 0);
-  S.AlarmBlink = FloatRemainder(RealTime(), 0.77f) < 0.385f;
-  S.ModeBlink = FloatRemainder(RealTime(), 0.666f) < 0.333f;
-  if (Pressed(KEY_FREEZE)) S.Freeze = !S.Freeze;
-  SetValueInt(LED_FREEZE, S.Freeze, 0);
+  SetValueInt(LED_ASSIST, SimTime() - State.AssistTime <= ASSIST_SHOWN, 0);
+  State.AlarmBlink = FloatRemainder(RealTime(), 0.77f) < 0.385f;
+  State.ModeBlink = FloatRemainder(RealTime(), 0.666f) < 0.333f;
+  if (Pressed(KEY_FREEZE)) State.Freeze = !State.Freeze;
+  SetValueInt(LED_FREEZE, State.Freeze, 0);
   for (const auto &k : PlainKeys)
     if (Pressed(k[0])) SetValueInt(k[1], GetValue(k[1]) == 0, 0);
-  if (Pressed(KEY_O2_MONITORING)) S.O2MonitoringOff = !S.O2MonitoringOff;
-  SetValueInt(LED_O2_MONITORING, S.O2MonitoringOff && S.ModeBlink, 0);
-  bool mvAlarm = MeasMinuteVolumeExp < S.MvLowerLimit || MeasMinuteVolumeExp > S.MvUpperLimit;
-  SetValueInt(LED_ALARM, mvAlarm && S.AlarmBlink, 0);
+  if (Pressed(KEY_O2_MONITORING)) State.O2MonitoringOff = !State.O2MonitoringOff;
+  SetValueInt(LED_O2_MONITORING, State.O2MonitoringOff && State.ModeBlink, 0);
+  bool mvAlarm = MeasMinuteVolumeExp < State.MvLowerLimit || MeasMinuteVolumeExp > State.MvUpperLimit;
+  SetValueInt(LED_ALARM, mvAlarm && State.AlarmBlink, 0);
 }
 
 void DrawCurvePage() {
@@ -362,61 +362,61 @@ void DrawCurvePage() {
   PauseBegin();
   HideCursorOver(b);
   clear_to_color(b, SCREEN_BACKGROUND);
-  for (auto &line : S.StatusLinesShown) line[0] = 1;
+  for (auto &line : State.StatusLinesShown) line[0] = 1;
   StatusLines(true);
   int w = b->w;
   rect(b, 0, CURVE_AREA_Y, w - 2, CURVE_AREA_Y + 123, SCREEN_FOREGROUND);
-  S.PixelsPerSecond = (w - 17) / TimeBaseSpan[S.TimeBase];
+  State.PixelsPerSecond = (w - 17) / TimeBaseSpan[State.TimeBase];
   if (!CurveArea) CurveArea = create_sub_bitmap(b, CURVE_AREA_X, CURVE_AREA_Y, w - CURVE_AREA_X, CURVE_AREA_H);
   Grid(b);
   TiTeLine(true);
   if (!CurveBackground) CurveBackground = create_bitmap_ex(8, CurveArea->w, CurveArea->h);
   blit(CurveArea, CurveBackground, 0, 0, 0, 0, CurveArea->w, CurveArea->h);
-  for (int &top : S.CurveTop) top = NO_CURVE;
+  for (int &top : State.CurveTop) top = NO_CURVE;
   for (int x = 0; x < CurveArea->w; x++) PmaxMarks(x);
-  S.PmaxDrawn = std::max((int)S.Pmax, -10);
+  State.PmaxDrawn = std::max((int)State.Pmax, -10);
   EndCursorHide();
-  S.TimeBaseSince = 0;
-  S.ShownPreviewGroup = S.PreviewGroup;
-  S.ShownScreenCurve = S.ScreenCurve;
-  S.ShownCurvesPage = S.CurvesPage;
-  S.SweepCount = SimTime() * S.PixelsPerSecond;
+  State.TimeBaseSince = 0;
+  State.ShownPreviewGroup = State.PreviewGroup;
+  State.ShownScreenCurve = State.ScreenCurve;
+  State.ShownCurvesPage = State.CurvesPage;
+  State.SweepCount = SimTime() * State.PixelsPerSecond;
   PauseEnd();
 }
 
 void PmaxLinesRefresh() {
   if (!ShowsLimitLines()) return;
-  int p = std::max((int)S.Pmax, -10);
-  if (p == S.PmaxDrawn) return;
-  int old = S.PmaxDrawn;
+  int p = std::max((int)State.Pmax, -10);
+  if (p == State.PmaxDrawn) return;
+  int old = State.PmaxDrawn;
   HideCursorOver(CurveArea);
   for (int x = 1; x < InnerWidth(); x++) {
     for (int y : {DottedY(old), DashedY(old)}) {
       if (y < 0 || y >= CurveArea->h) continue;
       // Inside the filled curve the mark becomes curve, elsewhere page.
-      int top = x < CURVE_COLUMNS ? S.CurveTop[x] : NO_CURVE;
+      int top = x < CURVE_COLUMNS ? State.CurveTop[x] : NO_CURVE;
       putpixel(CurveArea, x, y, top <= y && y <= 100 ? 129 : getpixel(CurveBackground, x, y));
     }
   }
   // The saved page holds no marks: a restored column gets them anew.
   for (int x = 1; x < InnerWidth(); x++) PmaxMarks(x);
   EndCursorHide();
-  S.PmaxDrawn = p;
+  State.PmaxDrawn = p;
 }
 
 void CurvePageStep() {
-  bool pageShown = S.ShownCurvesPage && S.ShownScreenCurve == S.ScreenCurve && CurveArea;
-  if (S.CurvesPage && !pageShown) DrawCurvePage();
+  bool pageShown = State.ShownCurvesPage && State.ShownScreenCurve == State.ScreenCurve && CurveArea;
+  if (State.CurvesPage && !pageShown) DrawCurvePage();
   if (Pressed(KEY_SELECT_SCREEN)) {
-    S.ScreenCurve = (S.ScreenCurve + 1) % 2;
-    S.CurvesPage = true;
-    S.Freeze = false;
+    State.ScreenCurve = (State.ScreenCurve + 1) % 2;
+    State.CurvesPage = true;
+    State.Freeze = false;
   }
-  SetValueInt(LED_PAW, S.ScreenCurve == 0, 0);
-  SetValueInt(LED_FLOW, S.ScreenCurve == 1, 0);
-  S.VolumeNotConstant = MeasTidalVolumeInsp < 0.8f * S.TidalVolumeSet;
+  SetValueInt(LED_PAW, State.ScreenCurve == 0, 0);
+  SetValueInt(LED_FLOW, State.ScreenCurve == 1, 0);
+  State.VolumeNotConstant = MeasTidalVolumeInsp < 0.8f * State.TidalVolumeSet;
   StatusLines(true);
-  if (!S.CurvesPage) return;
+  if (!State.CurvesPage) return;
   TiTeLine(false);
   Sweep();
 }
@@ -424,21 +424,21 @@ void CurvePageStep() {
 void MeasuredValues() {
   const int keys[4] = {KEY_PAW, KEY_T_VT_F_R_C, KEY_SPONT, KEY_MENU_SELECT};
   for (int i = 0; i < 4; i++)
-    if (Pressed(keys[i])) S.MeasPage = S.MeasPage == i ? i + 4 : i;
+    if (Pressed(keys[i])) State.MeasPage = State.MeasPage == i ? i + 4 : i;
   const int leds[4] = {LED_KEY_PAW, LED_KEY_T_VT_F_R_C, LED_KEY_SPONT, LED_MENU_SELECT};
-  for (int i = 0; i < 4; i++) SetValueInt(leds[i], S.MeasPage % 4 == i, 0);
-  MeasuredPage(S.MeasPage);
+  for (int i = 0; i < 4; i++) SetValueInt(leds[i], State.MeasPage % 4 == i, 0);
+  MeasuredPage(State.MeasPage);
   BITMAP *b = MEASURED_VALUES_DISPLAY < ElementCount ? ElementTable[MEASURED_VALUES_DISPLAY].area : nullptr;
   for (int i = 0; i < 2; i++) {
-    if (strcmp(S.MeasLines[i], S.MeasLinesShown[i]) == 0) continue;
-    memcpy(S.MeasLinesShown[i], S.MeasLines[i], MEAS_LINE);
+    if (strcmp(State.MeasLines[i], State.MeasLinesShown[i]) == 0) continue;
+    memcpy(State.MeasLinesShown[i], State.MeasLines[i], MEAS_LINE);
     if (!b) continue;
     // Padded with blanks across the display, so that a shorter line
     // covers a longer one before it.
     BITMAP *glyph = STYLE_SCREEN < StyleCount ? StyleTable[STYLE_SCREEN].frames['0'] : nullptr;
     int columns = std::min(b->w / (glyph ? glyph->w : MENU_COLUMN_WIDTH) + 1, MEAS_LINE - 1);
     char padded[MEAS_LINE];
-    snprintf(padded, sizeof padded, "%-*s", columns, S.MeasLines[i]);
+    snprintf(padded, sizeof padded, "%-*s", columns, State.MeasLines[i]);
     HideCursorOver(b);
     Print(b, 0, MEASURED_LINE_Y[i], STYLE_SCREEN, padded);
     EndCursorHide();
@@ -446,43 +446,43 @@ void MeasuredValues() {
 }
 
 void LightKey() {
-  if (Pressed(KEY_LIGHT)) S.Light = !S.Light;
+  if (Pressed(KEY_LIGHT)) State.Light = !State.Light;
   // The bright pair 130/131 or the normal pair 128/129 into entries
   // 128/129. Only when the light changed or the palette was set anew
   // (a brightness change): a palette change can cost a redraw of the
   // whole window.
-  bool same = LightShown == S.Light && memcmp(PaletteCopy[SCREEN_BACKGROUND], LightColours[0], 3) == 0 &&
+  bool same = LightShown == State.Light && memcmp(PaletteCopy[SCREEN_BACKGROUND], LightColours[0], 3) == 0 &&
               memcmp(PaletteCopy[SCREEN_FOREGROUND], LightColours[1], 3) == 0;
   if (same) return;
-  SetPaletteColour(S.Light ? 130 : 128, 0, SCREEN_BACKGROUND);
-  SetPaletteColour(S.Light ? 131 : 129, 0, SCREEN_FOREGROUND);
+  SetPaletteColour(State.Light ? 130 : 128, 0, SCREEN_BACKGROUND);
+  SetPaletteColour(State.Light ? 131 : 129, 0, SCREEN_FOREGROUND);
   memcpy(LightColours[0], PaletteCopy[SCREEN_BACKGROUND], 3);
   memcpy(LightColours[1], PaletteCopy[SCREEN_FOREGROUND], 3);
-  LightShown = S.Light;
+  LightShown = State.Light;
 }
 
 void Displays() {
-  SetValue(DISPLAY_O2, S.MeasuredO2Percent, -1);
+  SetValue(DISPLAY_O2, State.MeasuredO2Percent, -1);
   SetValue(DISPLAY_EXP_MV, MeasMinuteVolumeExp * 10, 1);
 }
 
 void AlarmLimitKeys() {
   if (KeyRepeat(KEY_UPPER_LIMIT_DOWN)) {
-    float v = LimitStep(S.MvUpperLimit, -1);
-    if (v > S.MvLowerLimit) S.MvUpperLimit = v;
+    float v = LimitStep(State.MvUpperLimit, -1);
+    if (v > State.MvLowerLimit) State.MvUpperLimit = v;
   }
   if (KeyRepeat(KEY_LOWER_LIMIT_UP)) {
-    float v = LimitStep(S.MvLowerLimit, 1);
-    if (v < S.MvUpperLimit) S.MvLowerLimit = v;
+    float v = LimitStep(State.MvLowerLimit, 1);
+    if (v < State.MvUpperLimit) State.MvLowerLimit = v;
   }
-  if (KeyRepeat(KEY_LOWER_LIMIT_DOWN)) S.MvLowerLimit = LimitStep(S.MvLowerLimit, -1);
-  if (KeyRepeat(KEY_UPPER_LIMIT_UP)) S.MvUpperLimit = LimitStep(S.MvUpperLimit, 1);
+  if (KeyRepeat(KEY_LOWER_LIMIT_DOWN)) State.MvLowerLimit = LimitStep(State.MvLowerLimit, -1);
+  if (KeyRepeat(KEY_UPPER_LIMIT_UP)) State.MvUpperLimit = LimitStep(State.MvUpperLimit, 1);
   SetAlarmLimit(0, -1);
   SetAlarmLimit(1, -1);
 }
 
 void SetAlarmLimit(int which, float value) {
-  float &limit = which == 0 ? S.MvLowerLimit : S.MvUpperLimit;
+  float &limit = which == 0 ? State.MvLowerLimit : State.MvUpperLimit;
   if (value >= 0) limit = value;
   limit = Clamp(limit, 0, MV_LIMIT_MAX);
   int display = which == 0 ? DISPLAY_MV_LOWER_LIMIT : DISPLAY_MV_UPPER_LIMIT;
@@ -492,7 +492,7 @@ void SetAlarmLimit(int which, float value) {
     SetValueInt(display, 0, SEGMENT_12);
   } else {
     bool kept = which == 0 ? limit <= MeasMinuteVolumeExp : limit >= MeasMinuteVolumeExp;
-    if (!kept && !S.ModeBlink) SetValueInt(display, 0, BLANK);
+    if (!kept && !State.ModeBlink) SetValueInt(display, 0, BLANK);
     else if (limit < 10) SetValue(display, limit * 10, 1);
     else SetValue(display, limit, -1);
   }
@@ -506,14 +506,14 @@ int TimeBaseFor(float cyclePeriod) {
 }
 
 void TimeBaseStep() {
-  S.NewTimeBase = TimeBaseFor(S.CyclePeriod);
-  if (S.NewTimeBase == S.TimeBase) return;
-  if (S.TimeBaseSince == 0) {
-    S.TimeBaseSince = SimTime();
-  } else if (SimTime() - S.TimeBaseSince > TIME_BASE_WAIT) {
-    S.TimeBase = S.NewTimeBase;
-    if (S.CurvesPage) DrawCurvePage();
-    S.TimeBaseSince = 0;
+  State.NewTimeBase = TimeBaseFor(State.CyclePeriod);
+  if (State.NewTimeBase == State.TimeBase) return;
+  if (State.TimeBaseSince == 0) {
+    State.TimeBaseSince = SimTime();
+  } else if (SimTime() - State.TimeBaseSince > TIME_BASE_WAIT) {
+    State.TimeBase = State.NewTimeBase;
+    if (State.CurvesPage) DrawCurvePage();
+    State.TimeBaseSince = 0;
   }
 }
 

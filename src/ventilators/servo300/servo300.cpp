@@ -26,15 +26,7 @@ namespace servo300 {
 Servo300State State;
 
 namespace {
-Servo300State &S = State;
 
-// Outlet resistances, mbar/(l/s).
-constexpr float OPEN = 0.2f;        // the pressure source reaches the patient
-constexpr float CLOSED = 50000.0f;  // valves shut: only the flow source counts
-constexpr float EXP_OPEN = 2.0f;    // expiratory valve open to PEEP
-
-constexpr float MAX_INSP_PAUSE_PERCENT = 80;
-constexpr float EXPIRATION_START = 0.001f;  // s past the pause: the cycle clock in expiration
 // A supported breath ends when its flow falls to this part of its peak, or
 // when it has lasted this part of the cycle; a supported breath in SIMV also
 // when the pressure overshoots its level by this much (mbar): the patient
@@ -43,8 +35,6 @@ constexpr float SUPPORT_END_FLOW = 0.05f;
 constexpr float SUPPORT_END_TIME = 0.8f;
 constexpr float SUPPORT_END_PRESSURE = 20;
 constexpr float TRIGGER_ARM_TIME = 1;  // s
-constexpr float INSP_HOLD_LIMIT = 5;   // s
-constexpr float EXP_HOLD_LIMIT = 30;   // s
 // Pressure-regulated volume: the first breath after a mode change is given
 // at this level above PEEP; the level changes by at most MAX_STEP per breath
 // and stays MARGIN below the upper pressure limit.
@@ -90,75 +80,75 @@ bool Inspiring(int phase) {
   return phase == PHASE_INSPIRATION || phase == PHASE_SUPPORTED || phase == PHASE_MANDATORY;
 }
 // The highest PRVC level above PEEP that the upper limit allows.
-float PrvcCeiling() { return std::max(S.UpperPressureLimit - PRVC_LIMIT_MARGIN - S.Peep, 0.0f); }
+float PrvcCeiling() { return std::max(State.UpperPressureLimit - PRVC_LIMIT_MARGIN - State.Peep, 0.0f); }
 
 // ------------------------------------------------------------------ frame
 
 void ReadSettings() {
-  S.CmvFrequency = GetSetting(KNOB_CMV_FREQ);
-  S.SimvFrequency = GetSetting(KNOB_SIMV_FREQ);
-  S.MinuteVolumeSet = GetSetting(KNOB_VOLUME);
-  S.InspTimePercent = GetSetting(KNOB_INSP_TIME);
+  State.CmvFrequency = GetSetting(KNOB_CMV_FREQ);
+  State.SimvFrequency = GetSetting(KNOB_SIMV_FREQ);
+  State.MinuteVolumeSet = GetSetting(KNOB_VOLUME);
+  State.InspTimePercent = GetSetting(KNOB_INSP_TIME);
   // The mode of the previous frame decides whether the pause counts.
-  S.PauseTimePercent = InTable(PauseUsed, S.Mode) ? GetSetting(KNOB_PAUSE_TIME) : 0;
-  S.RiseTimePercent = GetSetting(KNOB_RISE_TIME);
-  S.Peep = GetSetting(KNOB_PEEP);
-  S.MeasuredO2Percent = LungO2Fraction * 100;
+  State.PauseTimePercent = InTable(PauseUsed, State.Mode) ? GetSetting(KNOB_PAUSE_TIME) : 0;
+  State.RiseTimePercent = GetSetting(KNOB_RISE_TIME);
+  State.Peep = GetSetting(KNOB_PEEP);
+  State.MeasuredO2Percent = LungO2Fraction * 100;
 }
 
 // Turning the switch to "O2 breath" starts 20 breaths (at most a minute) of
 // 100 % oxygen; turning it there again while they run ends them.
 void OxygenBreaths() {
-  if (Switch(SWITCH_O2_BREATH) == 2 && !S.SwitchLatch) {
-    if (MeasBreathCount - S.O2BreathStartCount > O2_BREATHS) {
-      S.O2BreathStartCount = MeasBreathCount;
-      S.O2BreathStartTime = SimTime();
+  if (Switch(SWITCH_O2_BREATH) == 2 && !State.SwitchLatch) {
+    if (MeasBreathCount - State.O2BreathStartCount > O2_BREATHS) {
+      State.O2BreathStartCount = MeasBreathCount;
+      State.O2BreathStartTime = SimTime();
     } else {
-      S.O2BreathStartCount -= 100;
+      State.O2BreathStartCount -= 100;
     }
-    S.SwitchLatch = true;
+    State.SwitchLatch = true;
   }
   InspiredO2Fraction = O2BreathsRunning() ? 1.0f : GetSetting(KNOB_O2) * 0.01f;
 }
 
 void ReadMode() {
-  S.PreviousMode = S.Mode;
-  S.Mode = (int)GetSetting(KNOB_MODE);
+  State.PreviousMode = State.Mode;
+  State.Mode = (int)GetSetting(KNOB_MODE);
   // The apnea back-up of volume support runs PRVC with a standing apnea
   // alarm until Reset, or until the trainee selects another mode.
-  if (S.Mode == MODE_VOLUME_SUPPORT && AlarmActive(ALARM_APNEA)) S.BackupActive = true;
-  if (S.BackupActive && S.Mode != MODE_VOLUME_SUPPORT) S.BackupActive = false;
-  if (S.BackupActive) {
-    S.Mode = MODE_PRVC;
+  if (State.Mode == MODE_VOLUME_SUPPORT && AlarmActive(ALARM_APNEA)) State.BackupActive = true;
+  if (State.BackupActive && State.Mode != MODE_VOLUME_SUPPORT) State.BackupActive = false;
+  if (State.BackupActive) {
+    State.Mode = MODE_PRVC;
     RaiseAlarm(MSG_APNEA);
   }
-  S.PatientType = std::clamp((int)GetSetting(KNOB_PATIENT_TYPE), 0, 2);
-  S.AutomodeSwitch = Switch(SWITCH_AUTOMODE);
+  State.PatientType = std::clamp((int)GetSetting(KNOB_PATIENT_TYPE), 0, 2);
+  State.AutomodeSwitch = Switch(SWITCH_AUTOMODE);
 }
 
 // The knob ranges keep every divisor positive: CMV at least 5 b/min, SIMV at
 // least 0.5 b/min, expiration at least 20 % of the cycle, and InspTime -
 // RiseTime / 2 at least 5 % of it.
 void DeriveTimes() {
-  S.PauseClipped = S.InspTimePercent + S.PauseTimePercent > MAX_INSP_PAUSE_PERCENT;
-  if (S.PauseClipped) S.PauseTimePercent = MAX_INSP_PAUSE_PERCENT - S.InspTimePercent;
-  S.SimvFreqTooHigh = S.SimvFrequency >= S.CmvFrequency;
-  S.TidalVolumeSet = S.MinuteVolumeSet * 1000 / S.CmvFrequency;
-  if (S.Mode == MODE_SIMV_VC) S.MinuteVolumeSet = S.MinuteVolumeSet * S.SimvFrequency / S.CmvFrequency;
-  S.SimvPeriod = 60 / S.SimvFrequency;
-  S.CyclePeriod = 60 / S.CmvFrequency;
-  S.InspTime = S.InspTimePercent * S.CyclePeriod * 0.01f;
-  S.PauseTime = S.CyclePeriod * S.PauseTimePercent * 0.01f;
-  S.InspPauseTime = S.InspTime + S.PauseTime;
-  S.ExpTime = S.CyclePeriod - S.InspPauseTime;
-  S.RiseTime = S.CyclePeriod * S.RiseTimePercent * 0.01f;
+  State.PauseClipped = State.InspTimePercent + State.PauseTimePercent > MAX_INSP_PAUSE_PERCENT;
+  if (State.PauseClipped) State.PauseTimePercent = MAX_INSP_PAUSE_PERCENT - State.InspTimePercent;
+  State.SimvFreqTooHigh = State.SimvFrequency >= State.CmvFrequency;
+  State.TidalVolumeSet = State.MinuteVolumeSet * 1000 / State.CmvFrequency;
+  if (State.Mode == MODE_SIMV_VC) State.MinuteVolumeSet = State.MinuteVolumeSet * State.SimvFrequency / State.CmvFrequency;
+  State.SimvPeriod = 60 / State.SimvFrequency;
+  State.CyclePeriod = 60 / State.CmvFrequency;
+  State.InspTime = State.InspTimePercent * State.CyclePeriod * 0.01f;
+  State.PauseTime = State.CyclePeriod * State.PauseTimePercent * 0.01f;
+  State.InspPauseTime = State.InspTime + State.PauseTime;
+  State.ExpTime = State.CyclePeriod - State.InspPauseTime;
+  State.RiseTime = State.CyclePeriod * State.RiseTimePercent * 0.01f;
   // The ramp of RiseTime and the plateau after it deliver the tidal volume
   // within InspTime.
-  S.InspFlow = S.TidalVolumeSet * 0.001f / (S.InspTime - 0.5f * S.RiseTime);
-  S.PressureControlLevel = GetSetting(KNOB_PC_LEVEL) + S.Peep;
-  S.PressureSupportLevel = GetSetting(KNOB_PS_LEVEL) + S.Peep;
-  S.UpperPressureLimit = GetSetting(KNOB_UPPER_PRESS_LIMIT);
-  S.IERatio = S.InspPauseTime / S.ExpTime;
+  State.InspFlow = State.TidalVolumeSet * 0.001f / (State.InspTime - 0.5f * State.RiseTime);
+  State.PressureControlLevel = GetSetting(KNOB_PC_LEVEL) + State.Peep;
+  State.PressureSupportLevel = GetSetting(KNOB_PS_LEVEL) + State.Peep;
+  State.UpperPressureLimit = GetSetting(KNOB_UPPER_PRESS_LIMIT);
+  State.IERatio = State.InspPauseTime / State.ExpTime;
 }
 
 // Negative knob values are a pressure trigger below PEEP; from 0 on a flow
@@ -166,37 +156,37 @@ void DeriveTimes() {
 // flow then triggers.
 void TriggerAndPatient() {
   float x = GetSetting(KNOB_TRIG_SENSITIVITY);
-  const PatientConstants &p = PatientTable[S.PatientType];
-  S.TriggerSlope = p.triggerSlope;
-  S.TriggerOffset = p.triggerOffset;
-  S.ApneaDelay = p.apneaDelay;
-  S.AutomodeDelay = p.automodeDelay;
-  S.FlowTriggering = x >= 0;
-  S.TriggerLevel = S.FlowTriggering ? x * S.TriggerSlope + S.TriggerOffset : S.Peep + x;
+  const PatientConstants &p = PatientTable[State.PatientType];
+  State.TriggerSlope = p.triggerSlope;
+  State.TriggerOffset = p.triggerOffset;
+  State.ApneaDelay = p.apneaDelay;
+  State.AutomodeDelay = p.automodeDelay;
+  State.FlowTriggering = x >= 0;
+  State.TriggerLevel = State.FlowTriggering ? x * State.TriggerSlope + State.TriggerOffset : State.Peep + x;
 }
 
 void ModeChange() {
-  S.PrvcLevel = std::min(PRVC_START_LEVEL, PrvcCeiling());
-  S.PrvcState = -1;
-  S.PressureAlarm = false;
+  State.PrvcLevel = std::min(PRVC_START_LEVEL, PrvcCeiling());
+  State.PrvcState = -1;
+  State.PressureAlarm = false;
   VentPhase = PHASE_EXPIRATION;
-  S.ExpirationStart = SimTime();
-  CycleRestart(S.InspPauseTime + EXPIRATION_START);
+  State.ExpirationStart = SimTime();
+  CycleRestart(State.InspPauseTime + EXPIRATION_START);
   MeasBreathTime = 0;
-  S.ModeChangeTime = RealTime();
-  if (!S.BackupActive) ResetAlarms();
+  State.ModeChangeTime = RealTime();
+  if (!State.BackupActive) ResetAlarms();
 }
 
 // The start-breath side of the switch gives one breath at once per turn.
 void StartBreathSwitch() {
   int position = Switch(SWITCH_O2_BREATH);
-  if (position == 1 && S.SwitchLatch) S.SwitchLatch = false;
-  if (position == 0 && !S.SwitchLatch) {
+  if (position == 1 && State.SwitchLatch) State.SwitchLatch = false;
+  if (position == 0 && !State.SwitchLatch) {
     CycleRestart(0);
-    S.SimvCycleStart = SimTime();
-    S.SimvMandatory = 0;
+    State.SimvCycleStart = SimTime();
+    State.SimvMandatory = 0;
     VentPhase = PHASE_INSPIRATION;
-    S.SwitchLatch = true;
+    State.SwitchLatch = true;
   }
 }
 
@@ -206,124 +196,91 @@ void StartBreathSwitch() {
 void AdaptPrvc() {
   // The first breath keeps -1 through the expiration before it.
   if (MeasPhase != 6) {
-    if (S.PrvcState == 1) S.PrvcState = 0;
+    if (State.PrvcState == 1) State.PrvcState = 0;
     return;
   }
-  if (S.PrvcState == -1) {
-    S.PrvcState = 1;
+  if (State.PrvcState == -1) {
+    State.PrvcState = 1;
     return;
   }
-  if (S.PrvcState != 0) return;
-  float p = S.PrvcLevel;
-  float target = S.TidalVolumeSet;  // ml
-  if (S.ControlMode == MODE_VOLUME_SUPPORT) {
-    float byMinuteVolume = MeasFrequency > 0 ? S.MinuteVolumeSet * 1000 / MeasFrequency : 1e30f;
-    target = std::min(byMinuteVolume, VS_MAX_VOLUME_FACTOR * S.TidalVolumeSet);
+  if (State.PrvcState != 0) return;
+  float p = State.PrvcLevel;
+  float target = State.TidalVolumeSet;  // ml
+  if (State.ControlMode == MODE_VOLUME_SUPPORT) {
+    float byMinuteVolume = MeasFrequency > 0 ? State.MinuteVolumeSet * 1000 / MeasFrequency : 1e30f;
+    target = std::min(byMinuteVolume, VS_MAX_VOLUME_FACTOR * State.TidalVolumeSet);
   }
   float measured = std::max(MeasTidalVolumeInsp * 1000, 0.00001f);
   float level = target * std::max(p, PRVC_MIN_BASIS) / measured;
   level = std::min(level, p + PRVC_MAX_STEP);
   level = std::max(level, p - PRVC_MAX_STEP);
-  level = std::min(level, S.UpperPressureLimit - PRVC_LIMIT_MARGIN - S.Peep);
-  S.PrvcLevel = std::max(level, 0.0f);
-  S.PrvcState = 1;
+  level = std::min(level, State.UpperPressureLimit - PRVC_LIMIT_MARGIN - State.Peep);
+  State.PrvcLevel = std::max(level, 0.0f);
+  State.PrvcState = 1;
 }
 
 // Two patient-triggered breaths in a row switch a controlled mode to its
 // support mode; no breath for AutomodeDelay switches it back.
 void Automode() {
-  if (S.AutomodeSwitch == 0) {
-    S.AutomodeActive = false;
-  } else if (S.AutomodeActive) {
-    if (MeasBreathTime >= S.AutomodeDelay) {
-      S.AutomodeActive = false;
-      S.TriggeredBreaths = 0;
+  if (State.AutomodeSwitch == 0) {
+    State.AutomodeActive = false;
+  } else if (State.AutomodeActive) {
+    if (MeasBreathTime >= State.AutomodeDelay) {
+      State.AutomodeActive = false;
+      State.TriggeredBreaths = 0;
     }
-  } else if (S.TriggeredBreaths > 1) {
-    S.AutomodeActive = true;
+  } else if (State.TriggeredBreaths > 1) {
+    State.AutomodeActive = true;
   }
-  S.ControlMode = S.Mode;
-  if (S.AutomodeActive && S.Mode >= 0 && S.Mode < MODE_COUNT) S.ControlMode = AutomodeSupport[S.Mode];
+  State.ControlMode = State.Mode;
+  if (State.AutomodeActive && State.Mode >= 0 && State.Mode < MODE_COUNT) State.ControlMode = AutomodeSupport[State.Mode];
 }
 
 // ------------------------------------------------------------------- step
 
 float Ramp(float target) {
-  if (S.RiseTime == 0 || CycleTime() >= S.RiseTime) return target;
-  return S.Peep + CycleTime() * (target - S.Peep) / S.RiseTime;
+  if (State.RiseTime == 0 || CycleTime() >= State.RiseTime) return target;
+  return State.Peep + CycleTime() * (target - State.Peep) / State.RiseTime;
 }
 
 // A phase of t seconds ends at the first step that begins at or after t
 // (CycleReached), so a phase lasts its whole steps and the rate is exact.
 
+// The pause holds (pause_hold.h) on the spring switch: "Insp." and "Exp."
+// are the positions HOLD_INSP and HOLD_EXP.
+PauseHold Hold{State.HoldState, State.HoldStart};
+HoldControls HoldSwitch() {
+  int position = Switch(SWITCH_PAUSE_HOLD);
+  return {position == HOLD_INSP, position == HOLD_EXP};
+}
+
 // The end of an inspiration (or its pause): expiration, or an inspiratory
-// hold while the switch stands at "Insp.". The phase stays during the hold.
+// hold while the switch stands at "Insp.".
 void EndInspiration() {
-  S.PressureAlarm = false;  // a breath that ended normally
-  if (Switch(SWITCH_PAUSE_HOLD) == HOLD_INSP && S.HoldState != HOLD_ENDED) {
-    SetLungDrive(S.Peep, 0, CLOSED);
-    S.HoldStart = CycleTime();
-    S.HoldState = HOLD_INSP;
-  } else {
-    VentPhase = PHASE_EXPIRATION;
-  }
+  State.PressureAlarm = false;  // a breath that ended normally
+  Hold.EndInspiration(HoldSwitch(), State.Peep);
 }
 
 // A machine breath begins in `phase`, or an expiratory hold while the
 // switch stands at "Exp."; after the hold the breath is requested.
 void StartInspiration(int phase) {
-  S.TriggeredBreaths = 0;
-  CycleRestart(0);
-  if (Switch(SWITCH_PAUSE_HOLD) == HOLD_EXP && S.HoldState != HOLD_ENDED) {
-    SetLungDrive(S.Peep, 0, CLOSED);
-    S.HoldStart = CycleTime();
-    S.HoldState = HOLD_EXP;
-  } else {
-    VentPhase = phase;
-  }
+  State.TriggeredBreaths = 0;
+  Hold.StartBreath(HoldSwitch(), State.Peep, phase);
 }
 
 // The expiratory valve does not let gas flow back into the patient under
 // pressure triggering, so that a patient's effort lowers the pressure.
 void Expiration(bool timeCycled) {
-  float resistance = RespFlow <= 0 || S.FlowTriggering ? EXP_OPEN : CLOSED;
-  SetLungDrive(S.Peep, 0, resistance);
-  if (timeCycled && CycleReached(S.CyclePeriod)) StartInspiration(PHASE_INSPIRATION);
+  float resistance = RespFlow <= 0 || State.FlowTriggering ? EXP_OPEN : CLOSED;
+  SetLungDrive(State.Peep, 0, resistance);
+  if (timeCycled && CycleReached(State.CyclePeriod)) StartInspiration(PHASE_INSPIRATION);
 }
 
 // Flow-cycled: the flow fell to 5 % of its peak, or the breath lasted 80 %
 // of the cycle.
 bool SupportEnded() {
-  return CycleReached(SUPPORT_END_TIME * S.CyclePeriod) ||
-         (S.PeakInspFlow > 0 && RespFlow <= SUPPORT_END_FLOW * S.PeakInspFlow);
-}
-
-// Pause holds: the outlet stays closed while the switch is held, at most
-// the limit; then the cycle clock is put back where the hold began, so the
-// hold does not count in the breath timing. True while a hold runs.
-bool HoldStep() {
-  int position = Switch(SWITCH_PAUSE_HOLD);
-  if (S.HoldState == HOLD_ENDED && position == HOLD_IDLE) S.HoldState = HOLD_IDLE;
-  struct Hold {
-    int state;
-    float limit;
-    int phaseAfter;
-  };
-  static const Hold holds[] = {
-      {HOLD_INSP, INSP_HOLD_LIMIT, PHASE_EXPIRATION},  // then expiration
-      {HOLD_EXP, EXP_HOLD_LIMIT, PHASE_INSPIRATION},   // then the breath
-  };
-  for (const Hold &h : holds) {
-    if (S.HoldState != h.state) continue;
-    if (position == h.state && CycleTime() - S.HoldStart <= h.limit) {
-      SetLungDrive(S.Peep, 0, CLOSED);
-      return true;
-    }
-    S.HoldState = HOLD_ENDED;
-    VentPhase = h.phaseAfter;
-    CycleRestart(S.HoldStart);
-  }
-  return false;
+  return CycleReached(SUPPORT_END_TIME * State.CyclePeriod) ||
+         (State.PeakInspFlow > 0 && RespFlow <= SUPPORT_END_FLOW * State.PeakInspFlow);
 }
 
 void OffStep() { SetLungDrive(0, 0, CLOSED); }
@@ -331,24 +288,24 @@ void OffStep() { SetLungDrive(0, 0, CLOSED); }
 void PressureBreath(float level) {
   if (VentPhase == PHASE_INSPIRATION) {
     SetLungDrive(Ramp(level), 0, OPEN);
-    if (CycleReached(S.InspTime)) EndInspiration();
+    if (CycleReached(State.InspTime)) EndInspiration();
   } else {
     Expiration(true);
   }
 }
 
-void PressureControlStep() { PressureBreath(S.PressureControlLevel); }
-void PrvcStep() { PressureBreath(std::min(S.PrvcLevel, PrvcCeiling()) + S.Peep); }
+void PressureControlStep() { PressureBreath(State.PressureControlLevel); }
+void PrvcStep() { PressureBreath(std::min(State.PrvcLevel, PrvcCeiling()) + State.Peep); }
 
 void VolumeControlStep() {
   switch (VentPhase) {
     case PHASE_INSPIRATION:
-      SetLungDrive(0, S.RampFlow, CLOSED);
-      if (CycleReached(S.InspTime)) VentPhase = PHASE_PAUSE;
+      SetLungDrive(0, State.RampFlow, CLOSED);
+      if (CycleReached(State.InspTime)) VentPhase = PHASE_PAUSE;
       break;
     case PHASE_PAUSE:
-      SetLungDrive(S.Peep, 0, CLOSED);
-      if (CycleReached(S.InspPauseTime)) EndInspiration();
+      SetLungDrive(State.Peep, 0, CLOSED);
+      if (CycleReached(State.InspPauseTime)) EndInspiration();
       break;
     default: Expiration(true); break;
   }
@@ -364,8 +321,8 @@ void SupportedBreath(float level) {
   }
 }
 
-void VolumeSupportStep() { SupportedBreath(std::min(S.PrvcLevel, PrvcCeiling()) + S.Peep); }
-void PressureSupportStep() { SupportedBreath(S.PressureSupportLevel); }
+void VolumeSupportStep() { SupportedBreath(std::min(State.PrvcLevel, PrvcCeiling()) + State.Peep); }
+void PressureSupportStep() { SupportedBreath(State.PressureSupportLevel); }
 
 // Modes 6 and 7. One mandatory breath per SIMV cycle: the first request
 // inside the cycle gets it, every later request a pressure-supported
@@ -374,36 +331,36 @@ void PressureSupportStep() { SupportedBreath(S.PressureSupportLevel); }
 // so a breath cut by the pressure limit is not repeated, and one that runs
 // into the next SIMV cycle does not take that cycle's breath.
 void SimvStep() {
-  bool window = SimTime() - S.SimvCycleStart < S.CyclePeriod;
+  bool window = SimTime() - State.SimvCycleStart < State.CyclePeriod;
   VentStepFlag = window ? 0 : 1;
-  bool volume = S.ControlMode == MODE_SIMV_VC;
+  bool volume = State.ControlMode == MODE_SIMV_VC;
   switch (VentPhase) {
     case PHASE_INSPIRATION:  // no drive in this step: the previous one stays
-      VentPhase = S.SimvMandatory == 0 ? PHASE_MANDATORY : PHASE_SUPPORTED;
-      if (VentPhase == PHASE_MANDATORY) S.SimvMandatory = -1;
+      VentPhase = State.SimvMandatory == 0 ? PHASE_MANDATORY : PHASE_SUPPORTED;
+      if (VentPhase == PHASE_MANDATORY) State.SimvMandatory = -1;
       return;
     case PHASE_MANDATORY:
-      if (volume) SetLungDrive(0, S.RampFlow, CLOSED);
-      else SetLungDrive(Ramp(S.PressureControlLevel), 0, OPEN);
-      if (CycleReached(S.InspTime)) {
+      if (volume) SetLungDrive(0, State.RampFlow, CLOSED);
+      else SetLungDrive(Ramp(State.PressureControlLevel), 0, OPEN);
+      if (CycleReached(State.InspTime)) {
         if (volume) VentPhase = PHASE_PAUSE;
         else EndInspiration();
       }
       return;
     case PHASE_PAUSE:  // of the mandatory volume breath
-      SetLungDrive(S.Peep, 0, CLOSED);
-      if (CycleReached(S.InspPauseTime)) EndInspiration();
+      SetLungDrive(State.Peep, 0, CLOSED);
+      if (CycleReached(State.InspPauseTime)) EndInspiration();
       return;
     case PHASE_SUPPORTED:
-      SetLungDrive(Ramp(S.PressureSupportLevel), 0, OPEN);
-      if (SupportEnded() || RespPressure > S.PressureSupportLevel + SUPPORT_END_PRESSURE) EndInspiration();
+      SetLungDrive(Ramp(State.PressureSupportLevel), 0, OPEN);
+      if (SupportEnded() || RespPressure > State.PressureSupportLevel + SUPPORT_END_PRESSURE) EndInspiration();
       return;
     default: break;
   }
   Expiration(false);
-  if (!window && S.SimvMandatory == 0) {
+  if (!window && State.SimvMandatory == 0) {
     StartInspiration(PHASE_MANDATORY);
-    if (VentPhase == PHASE_MANDATORY) S.SimvMandatory = -1;
+    if (VentPhase == PHASE_MANDATORY) State.SimvMandatory = -1;
   }
 }
 
@@ -427,11 +384,11 @@ const ModeStep ModeSteps[MODE_COUNT] = {
 // cycle. A mandatory breath still owed when its cycle ends (the patient
 // held the machine in a breath or a hold past the window) is given then.
 void SimvCycle() {
-  float length = std::max(S.SimvPeriod, S.CyclePeriod);
-  if (SimTime() - S.SimvCycleStart <= length) return;
-  bool owed = Simv(S.ControlMode) && S.SimvMandatory == 0 && VentPhase == PHASE_EXPIRATION;
-  S.SimvCycleStart = SimTime();
-  S.SimvMandatory = 0;
+  float length = std::max(State.SimvPeriod, State.CyclePeriod);
+  if (SimTime() - State.SimvCycleStart <= length) return;
+  bool owed = Simv(State.ControlMode) && State.SimvMandatory == 0 && VentPhase == PHASE_EXPIRATION;
+  State.SimvCycleStart = SimTime();
+  State.SimvMandatory = 0;
   if (owed) StartInspiration(PHASE_MANDATORY);
 }
 
@@ -441,25 +398,25 @@ void SimvCycle() {
 // the trigger level (a PEEP raised with no breath yet) must not trigger.
 void Trigger() {
   if (VentPhase != PHASE_EXPIRATION) {
-    S.TriggerArmed = false;
-    S.ExpirationStart = SimTime();
+    State.TriggerArmed = false;
+    State.ExpirationStart = SimTime();
     return;
   }
-  bool triggered = S.FlowTriggering ? RespFlow * 60 > S.TriggerLevel : S.TriggerLevel > RespPressure;
-  if (RespFlow < 0 || (SimTime() - S.ExpirationStart >= TRIGGER_ARM_TIME && !triggered)) S.TriggerArmed = true;
-  if (!S.TriggerArmed || !Ventilating(S.ControlMode) || !triggered) return;
+  bool triggered = State.FlowTriggering ? RespFlow * 60 > State.TriggerLevel : State.TriggerLevel > RespPressure;
+  if (RespFlow < 0 || (SimTime() - State.ExpirationStart >= TRIGGER_ARM_TIME && !triggered)) State.TriggerArmed = true;
+  if (!State.TriggerArmed || !Ventilating(State.ControlMode) || !triggered) return;
   CycleRestart(0);
   VentPhase = PHASE_INSPIRATION;
-  S.LastTriggerTime = SimTime();
-  S.TriggeredBreaths++;
-  S.TriggerArmed = false;
+  State.LastTriggerTime = SimTime();
+  State.TriggeredBreaths++;
+  State.TriggerArmed = false;
 }
 }  // namespace
 
 // ------------------------------------------------------------------ hooks
 
 bool O2BreathsRunning() {
-  return MeasBreathCount - S.O2BreathStartCount <= O2_BREATHS && SimTime() - S.O2BreathStartTime < O2_BREATH_TIME;
+  return MeasBreathCount - State.O2BreathStartCount <= O2_BREATHS && SimTime() - State.O2BreathStartTime < O2_BREATH_TIME;
 }
 
 float GetSetting(int index) {
@@ -472,9 +429,9 @@ float GetSetting(int index) {
     case SWITCH_PAUSE_HOLD:
     case SWITCH_AUTOMODE: return (float)Rounded(v);
     case KNOB_UPPER_MV_ALARM:  // the neonate's scale reads 0-6 l/min
-      return S.PatientType == PATIENT_NEONATE ? v * 0.1f : v;
+      return State.PatientType == PATIENT_NEONATE ? v * 0.1f : v;
     case KNOB_LOWER_MV_ALARM:  // and 0.06-4 l/min
-      return S.PatientType == PATIENT_NEONATE ? (v - 0.3f) * NEONATE_LOWER_MV_FACTOR + 0.06f : v;
+      return State.PatientType == PATIENT_NEONATE ? (v - 0.3f) * NEONATE_LOWER_MV_FACTOR + 0.06f : v;
     default: return v;
   }
 }
@@ -486,7 +443,7 @@ void UpdateFrame() {
   ReadMode();
   DeriveTimes();
   TriggerAndPatient();
-  if (S.Mode != S.PreviousMode) ModeChange();
+  if (State.Mode != State.PreviousMode) ModeChange();
   StartBreathSwitch();
   DetectAlarms();
   AdaptPrvc();
@@ -496,24 +453,24 @@ void UpdateFrame() {
 }
 
 void VentilatorStep() {
-  if (HoldStep()) return;
+  if (Hold.Step(HoldSwitch(), State.Peep)) return;
   SimvCycle();
   // The first steps of a breath only charge the tubing: their flow spike is
   // no flow to the patient and would end a supported breath at once if it
   // counted as the peak.
-  if (!Inspiring(VentPhase)) S.PeakInspFlow = 0;
-  else if (CycleTime() > 1.5f * Lung.StepLength) S.PeakInspFlow = std::max(S.PeakInspFlow, RespFlow);
+  if (!Inspiring(VentPhase)) State.PeakInspFlow = 0;
+  else if (CycleTime() > 1.5f * Lung.StepLength) State.PeakInspFlow = std::max(State.PeakInspFlow, RespFlow);
   Trigger();
-  if (RespPressure >= S.UpperPressureLimit && VentPhase != PHASE_EXPIRATION) {
+  if (RespPressure >= State.UpperPressureLimit && VentPhase != PHASE_EXPIRATION) {
     RaiseAlarm(MSG_PRESSURE_HIGH);
-    S.PressureLimitHit = true;
-    S.PressureAlarm = true;
+    State.PressureLimitHit = true;
+    State.PressureAlarm = true;
     VentPhase = PHASE_EXPIRATION;
   }
-  if (Inspiring(VentPhase)) S.PressureLimitHit = false;
-  S.RampFlow = CycleTime() >= S.RiseTime ? S.InspFlow : CycleTime() * S.InspFlow / S.RiseTime;
+  if (Inspiring(VentPhase)) State.PressureLimitHit = false;
+  State.RampFlow = CycleTime() >= State.RiseTime ? State.InspFlow : CycleTime() * State.InspFlow / State.RiseTime;
   VentStepFlag = -1;
-  if (S.ControlMode >= 0 && S.ControlMode < MODE_COUNT) ModeSteps[S.ControlMode]();
+  if (State.ControlMode >= 0 && State.ControlMode < MODE_COUNT) ModeSteps[State.ControlMode]();
 }
 
 // The patient-type, mode and automode knobs settle on whole positions; the
@@ -528,22 +485,22 @@ void AfterEvents() {
 }
 
 void ResetVentilator() {
-  S = Servo300State{};  // what is not set here the first frame computes
-  S.LastTriggerTime = SimTime() - 100;
-  S.Mode = -1;  // the first frame then sets the mode up as a mode change
-  S.PreviousMode = -1;
-  S.ControlMode = -1;
-  S.PatientType = PATIENT_ADULT;
-  S.O2BreathStartCount = -100;
-  S.O2BreathStartTime = SimTime() - 100;
-  S.HoldState = HOLD_IDLE;
-  S.ModeChangeTime = RealTime();
-  S.PrvcState = -1;
-  S.PrvcLevel = PRVC_START_LEVEL;
-  S.SimvCycleStart = SimTime();
-  S.ExpirationStart = SimTime();
-  S.ReviewStart = S.ReviewArmTime = SimTime() - 100;
-  S.SimvMandatory = 0;
+  State = Servo300State{};  // what is not set here the first frame computes
+  State.LastTriggerTime = SimTime() - 100;
+  State.Mode = -1;  // the first frame then sets the mode up as a mode change
+  State.PreviousMode = -1;
+  State.ControlMode = -1;
+  State.PatientType = PATIENT_ADULT;
+  State.O2BreathStartCount = -100;
+  State.O2BreathStartTime = SimTime() - 100;
+  State.HoldState = HOLD_IDLE;
+  State.ModeChangeTime = RealTime();
+  State.PrvcState = -1;
+  State.PrvcLevel = PRVC_START_LEVEL;
+  State.SimvCycleStart = SimTime();
+  State.ExpirationStart = SimTime();
+  State.ReviewStart = State.ReviewArmTime = SimTime() - 100;
+  State.SimvMandatory = 0;
   SetValueInt(LED_MAINS, 1, 0);
   ResetAlarms();
 }

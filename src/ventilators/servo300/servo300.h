@@ -4,11 +4,14 @@
 // modes, pressure support / CPAP), triggering, automode, pause hold, oxygen
 // and start breaths, and the breath generator that drives the lung once per
 // simulation step. What the panel shows of it (numeric displays, LEDs, bar
-// graphs, the alarm system and the message display) is servo300display.
+// graphs, the alarm system and the message display) is servo300_displays.
 // Units: pressure mbar (the panel says cm H2O, the numbers are the same),
 // flow l/s, volume ml where named so, time s, frequencies breaths/min,
 // percentages 0-100.
 #pragma once
+
+#include "breath.h"
+#include "pause_hold.h"
 
 namespace servo300 {
 
@@ -122,18 +125,14 @@ constexpr int PATIENT_NEONATE = 0;
 constexpr int PATIENT_PEDIATRIC = 1;
 constexpr int PATIENT_ADULT = 2;
 
-// VentPhase as this model uses it.
-constexpr int PHASE_EXPIRATION = 2;
-constexpr int PHASE_PAUSE = 4;
-constexpr int PHASE_INSPIRATION = 6;  // in the SIMV modes: a breath request
-constexpr int PHASE_SUPPORTED = 8;    // pressure-supported breath in SIMV
-constexpr int PHASE_MANDATORY = 9;    // mandatory breath in SIMV
-
-// HoldState.
-constexpr int HOLD_ENDED = -1;  // waits for the switch's return to the middle
-constexpr int HOLD_EXP = 0;
-constexpr int HOLD_IDLE = 1;
-constexpr int HOLD_INSP = 2;
+// The outlet resistances, the VentPhase codes and the pause hold this model
+// shares with the other Servo model (breath.h, pause_hold.h). VentPhase as
+// this model uses it: PHASE_EXPIRATION, PHASE_PAUSE, PHASE_INSPIRATION (in
+// the SIMV modes a breath request), PHASE_SUPPORTED and PHASE_MANDATORY (a
+// volume or pressure breath); HoldState: HOLD_INSP, HOLD_IDLE and HOLD_EXP
+// are also the pause-hold switch's positions, and HOLD_ENDED waits for its
+// return to the middle.
+using namespace breath;
 
 // Alarm categories: each has a key (11 + c), an alarm LED and an info LED.
 constexpr int ALARM_AIRWAY_PRESSURE = 0;
@@ -215,7 +214,7 @@ struct Servo300State {
   int O2BreathStartCount;  // MeasBreathCount at the start of the oxygen breaths
   float O2BreathStartTime; // sim time, s
   bool SwitchLatch;       // the O2 breath / start breath switch acted
-  int HoldState;
+  int HoldState;          // HOLD_*
   float HoldStart;        // cycle time at which the hold began, s
   bool TriggerArmed;      // expiratory flow seen in this expiration, or a second of it
   float ExpirationStart;  // sim time at which the present expiration began, s
@@ -229,7 +228,7 @@ struct Servo300State {
   int SimvMandatory;      // 0 the mandatory breath of this SIMV cycle is owed, -1 given
   int AutomodeSwitch;
   bool AutomodeActive;
-  // Displays, alarms and messages (servo300display).
+  // Displays, alarms and messages (servo300_displays).
   AlarmSlot Alarms[ALARM_CATEGORIES];
   int AlarmStatus;        // status code of the mode: 0, 1, 2, 3 or 5
   int MessageRequest;

@@ -23,7 +23,6 @@
 
 namespace servo300 {
 namespace {
-Servo300State &S = State;
 
 constexpr bool O = false, I = true;  // table entries
 
@@ -123,9 +122,9 @@ struct Mask {
 
 bool Blink, FlickerLeft, FlickerRight;
 
-bool Enabled(const bool (&table)[MODE_COUNT]) { return S.Mode >= 0 && S.Mode < MODE_COUNT && table[S.Mode]; }
-bool DisplayOn(int row) { return S.Mode >= 0 && S.Mode < MODE_COUNT && DisplayEnabled[row][S.Mode]; }
-bool LedOn(int row) { return S.Mode >= 0 && S.Mode < MODE_COUNT && LedEnabled[row][S.Mode]; }
+bool Enabled(const bool (&table)[MODE_COUNT]) { return State.Mode >= 0 && State.Mode < MODE_COUNT && table[State.Mode]; }
+bool DisplayOn(int row) { return State.Mode >= 0 && State.Mode < MODE_COUNT && DisplayEnabled[row][State.Mode]; }
+bool LedOn(int row) { return State.Mode >= 0 && State.Mode < MODE_COUNT && LedEnabled[row][State.Mode]; }
 
 void ShowNumber(int element, float value, int decimals, int row) {
   if (DisplayOn(row)) SetValue(element, value, decimals);
@@ -136,7 +135,7 @@ void ShowCaption(int element, int row, const char *text) {
   else SetValueInt(element, BLANK, BLANK);
 }
 void ShowLed(int element, bool condition, int row) {
-  SetValueInt(element, (condition && LedOn(row)) || S.LampTest, 0);
+  SetValueInt(element, (condition && LedOn(row)) || State.LampTest, 0);
 }
 
 // Segment numbers of a quantity; values far outside every scale are cut
@@ -151,7 +150,7 @@ void Assign(Mask &m, int segment, int segments, bool on) {
 // ---------------------------------------------------------------- displays
 
 const char *IeText(char *text, int size) {
-  float ratio = S.IERatio == 0 ? 0.01f : S.IERatio;
+  float ratio = State.IERatio == 0 ? 0.01f : State.IERatio;
   if ((int)(10 / ratio) == 10 || (int)(10 * ratio) == 10) snprintf(text, size, " 1:1");
   else if (ratio > 1) snprintf(text, size, "%3.1f:", ratio);
   else snprintf(text, size, ":%3.1f", 1 / ratio);
@@ -159,46 +158,46 @@ const char *IeText(char *text, int size) {
 }
 
 void SetValueDisplays() {
-  bool simv = S.Mode == MODE_SIMV_VC || S.Mode == MODE_SIMV_PC;
-  if (S.Settled) {
-    ShowNumber(DISPLAY_SET_FREQ, simv ? S.SimvFrequency : S.CmvFrequency, 0, ROW_SET_FREQ);
-    ShowNumber(DISPLAY_INSP_PERIOD, S.InspPauseTime, 2, ROW_INSP_PERIOD);
-    ShowNumber(DISPLAY_INSP_FLOW, S.InspFlow, 1, ROW_INSP_FLOW);
+  bool simv = State.Mode == MODE_SIMV_VC || State.Mode == MODE_SIMV_PC;
+  if (State.Settled) {
+    ShowNumber(DISPLAY_SET_FREQ, simv ? State.SimvFrequency : State.CmvFrequency, 0, ROW_SET_FREQ);
+    ShowNumber(DISPLAY_INSP_PERIOD, State.InspPauseTime, 2, ROW_INSP_PERIOD);
+    ShowNumber(DISPLAY_INSP_FLOW, State.InspFlow, 1, ROW_INSP_FLOW);
     return;
   }
   // The review window: cycle time, I:E and flow in l/min, with their
   // captions for 1.5 s in every 9 s.
-  float r = std::fmod(SimTime() - S.ReviewStart, REVIEW_PERIOD);
+  float r = std::fmod(SimTime() - State.ReviewStart, REVIEW_PERIOD);
   if (r >= REVIEW_CAPTIONS) {
     ShowCaption(DISPLAY_SET_FREQ, ROW_SET_FREQ, "t(s)");
     ShowCaption(DISPLAY_INSP_PERIOD, ROW_INSP_PERIOD, "I:E ");
     ShowCaption(DISPLAY_INSP_FLOW, ROW_INSP_FLOW, "/min");
     return;
   }
-  float period = simv ? S.SimvPeriod : S.CyclePeriod;  // s; a SIMV period reaches 120
+  float period = simv ? State.SimvPeriod : State.CyclePeriod;  // s; a SIMV period reaches 120
   ShowNumber(DISPLAY_SET_FREQ, period, period < 2 ? 2 : period < 100 ? 1 : 0, ROW_SET_FREQ);
   char ie[16];
   ShowCaption(DISPLAY_INSP_PERIOD, ROW_INSP_PERIOD, IeText(ie, sizeof ie));
-  float flow = S.InspFlow * 60;  // l/min
+  float flow = State.InspFlow * 60;  // l/min
   ShowNumber(DISPLAY_INSP_FLOW, flow, flow >= 100 ? 0 : flow < 10 ? 2 : 1, ROW_INSP_FLOW);
 }
 
 void NumericDisplays() {
-  bool neonate = S.PatientType == PATIENT_NEONATE;
+  bool neonate = State.PatientType == PATIENT_NEONATE;
   ShowNumber(DISPLAY_O2, InspiredO2Fraction * 100, 0, ROW_O2);
-  S.Settled = SimTime() - S.ReviewStart >= REVIEW_TIME;
+  State.Settled = SimTime() - State.ReviewStart >= REVIEW_TIME;
   SetValueDisplays();
-  ShowNumber(DISPLAY_MINUTE_VOLUME, S.MinuteVolumeSet, neonate && S.MinuteVolumeSet <= 9.99f ? 2 : 1,
+  ShowNumber(DISPLAY_MINUTE_VOLUME, State.MinuteVolumeSet, neonate && State.MinuteVolumeSet <= 9.99f ? 2 : 1,
              ROW_MINUTE_VOLUME);
-  if (S.TidalVolumeSet > 9999 && DisplayOn(ROW_TIDAL_VOLUME)) SetValueInt(DISPLAY_TIDAL_VOLUME, 0, DASHES);
-  else ShowNumber(DISPLAY_TIDAL_VOLUME, S.TidalVolumeSet, neonate && S.TidalVolumeSet <= 9.9f ? 1 : 0,
+  if (State.TidalVolumeSet > 9999 && DisplayOn(ROW_TIDAL_VOLUME)) SetValueInt(DISPLAY_TIDAL_VOLUME, 0, DASHES);
+  else ShowNumber(DISPLAY_TIDAL_VOLUME, State.TidalVolumeSet, neonate && State.TidalVolumeSet <= 9.9f ? 1 : 0,
                   ROW_TIDAL_VOLUME);
   ShowNumber(DISPLAY_PEAK_PRESSURE, MeasPeakPressure, 0, ROW_PEAK);
   ShowNumber(DISPLAY_MEAN_PRESSURE, MeasMeanPressure, 0, ROW_MEAN);
   ShowNumber(DISPLAY_PAUSE_PRESSURE, MeasPlateauPressure, 0, ROW_PAUSE);
   ShowNumber(DISPLAY_END_EXP_PRESSURE, MeasEndExpPressure, 0, ROW_END_EXP);
   // Outside its range the volumes blink.
-  bool dark = S.VolumeOverrange && Blink;
+  bool dark = State.VolumeOverrange && Blink;
   const struct {
     int element;
     float ml;
@@ -226,44 +225,44 @@ void ModeLeds() {
     int element;
     bool lit;
   } leds[] = {
-      {LED_VENT_OFF, S.Mode == MODE_VENT_OFF},
-      {LED_STAND_BY, S.Mode == MODE_STAND_BY},
-      {LED_PRESSURE_CONTROL, S.Mode == MODE_PRESSURE_CONTROL},
-      {LED_VOLUME_CONTROL, S.Mode == MODE_VOLUME_CONTROL},
-      {LED_PRVC, S.Mode == MODE_PRVC && (!S.BackupActive || Blink)},
-      {LED_VOLUME_SUPPORT, S.Mode == MODE_VOLUME_SUPPORT || S.BackupActive},
-      {LED_SIMV_VC, S.Mode == MODE_SIMV_VC},
-      {LED_SIMV_PC, S.Mode == MODE_SIMV_PC},
-      {LED_PRESSURE_SUPPORT, S.Mode == MODE_PRESSURE_SUPPORT},
-      {LED_OPTIONAL, S.Mode == MODE_OPTIONAL},
+      {LED_VENT_OFF, State.Mode == MODE_VENT_OFF},
+      {LED_STAND_BY, State.Mode == MODE_STAND_BY},
+      {LED_PRESSURE_CONTROL, State.Mode == MODE_PRESSURE_CONTROL},
+      {LED_VOLUME_CONTROL, State.Mode == MODE_VOLUME_CONTROL},
+      {LED_PRVC, State.Mode == MODE_PRVC && (!State.BackupActive || Blink)},
+      {LED_VOLUME_SUPPORT, State.Mode == MODE_VOLUME_SUPPORT || State.BackupActive},
+      {LED_SIMV_VC, State.Mode == MODE_SIMV_VC},
+      {LED_SIMV_PC, State.Mode == MODE_SIMV_PC},
+      {LED_PRESSURE_SUPPORT, State.Mode == MODE_PRESSURE_SUPPORT},
+      {LED_OPTIONAL, State.Mode == MODE_OPTIONAL},
   };
-  for (const auto &l : leds) SetValueInt(l.element, l.lit || S.LampTest, 0);
+  for (const auto &l : leds) SetValueInt(l.element, l.lit || State.LampTest, 0);
 }
 
 // During the review window the timing LEDs blink; outside it a LED keeps
 // blinking while its setting is out of range.
 void SettingLeds() {
-  bool settled = S.Settled;
-  ShowLed(LED_NEONATE_TENTH, S.PatientType == PATIENT_NEONATE, LROW_PATIENT);
-  ShowLed(LED_NEONATE, S.PatientType == PATIENT_NEONATE, LROW_PATIENT);
-  ShowLed(LED_PEDIATRIC, S.PatientType == PATIENT_PEDIATRIC, LROW_PATIENT);
-  ShowLed(LED_ADULT, S.PatientType == PATIENT_ADULT, LROW_PATIENT);
+  bool settled = State.Settled;
+  ShowLed(LED_NEONATE_TENTH, State.PatientType == PATIENT_NEONATE, LROW_PATIENT);
+  ShowLed(LED_NEONATE, State.PatientType == PATIENT_NEONATE, LROW_PATIENT);
+  ShowLed(LED_PEDIATRIC, State.PatientType == PATIENT_PEDIATRIC, LROW_PATIENT);
+  ShowLed(LED_ADULT, State.PatientType == PATIENT_ADULT, LROW_PATIENT);
   ShowLed(LED_SET_UPPER_PRESS_LIMIT, true, LROW_UPPER_LIMIT);
   ShowLed(LED_SET_PC_LEVEL, true, LROW_PC_LEVEL);
   ShowLed(LED_SET_PS_LEVEL, true, LROW_PS_LEVEL);
   ShowLed(LED_SET_PEEP, true, LROW_PEEP);
   ShowLed(LED_SET_TRIGGER, true, LROW_TRIGGER);
   ShowLed(LED_SET_CMV_FREQ, settled || Blink, LROW_CMV_FREQ);
-  ShowLed(LED_SET_INSP_TIME, (S.InspTime >= 0.08f && settled) || Blink, LROW_INSP_TIME);
-  ShowLed(LED_SET_PAUSE_TIME, (!S.PauseClipped && settled) || Blink, LROW_PAUSE_TIME);
+  ShowLed(LED_SET_INSP_TIME, (State.InspTime >= 0.08f && settled) || Blink, LROW_INSP_TIME);
+  ShowLed(LED_SET_PAUSE_TIME, (!State.PauseClipped && settled) || Blink, LROW_PAUSE_TIME);
   ShowLed(LED_SET_RISE_TIME, settled || Blink, LROW_RISE_TIME);
-  ShowLed(LED_SET_SIMV_FREQ, (!S.SimvFreqTooHigh && settled) || Blink, LROW_SIMV_FREQ);
+  ShowLed(LED_SET_SIMV_FREQ, (!State.SimvFreqTooHigh && settled) || Blink, LROW_SIMV_FREQ);
   ShowLed(LED_SET_VOLUME, settled || Blink, LROW_VOLUME);
   ShowLed(LED_SET_ALARM_LIMITS, true, LROW_ALARM_LIMITS);
   ShowLed(LED_O2_CONC, true, LROW_O2);
   ShowLed(LED_O2_BREATH, O2BreathsRunning(), LROW_O2_BREATH);
-  ShowLed(LED_AUTOMODE_ON, S.AutomodeSwitch != 0, LROW_AUTOMODE_ON);
-  ShowLed(LED_AUTOMODE_SUPPORT, S.AutomodeActive, LROW_AUTOMODE_SUPPORT);
+  ShowLed(LED_AUTOMODE_ON, State.AutomodeSwitch != 0, LROW_AUTOMODE_ON);
+  ShowLed(LED_AUTOMODE_SUPPORT, State.AutomodeActive, LROW_AUTOMODE_SUPPORT);
 }
 
 // -------------------------------------------------------------- bar graphs
@@ -278,24 +277,24 @@ void PressureBars() {
   bool ventilating = Enabled(Ventilating);
   if (ventilating) {
     const int n = PRESSURE_SEGMENTS;
-    if ((int)std::min(S.UpperPressureLimit, 1000.0f) > 99) {
+    if ((int)std::min(State.UpperPressureLimit, 1000.0f) > 99) {
       Assign(a, n - 1, n, Blink);
     } else {
-      int s = PressureSegment(S.UpperPressureLimit);
-      Assign(a, s, n, !S.PressureLimitHit || Blink);
+      int s = PressureSegment(State.UpperPressureLimit);
+      Assign(a, s, n, !State.PressureLimitHit || Blink);
       Assign(a, s + 1, n, true);
     }
-    if (Enabled(PcMark)) Assign(a, PressureSegment(S.PressureControlLevel), n, true);
-    if (Enabled(PsMark)) Assign(a, PressureSegment(S.PressureSupportLevel), n, true);
-    Assign(a, PressureSegment(S.Peep), n, true);
-    if (!S.FlowTriggering) Assign(a, PressureSegment(S.TriggerLevel), n, true);
+    if (Enabled(PcMark)) Assign(a, PressureSegment(State.PressureControlLevel), n, true);
+    if (Enabled(PsMark)) Assign(a, PressureSegment(State.PressureSupportLevel), n, true);
+    Assign(a, PressureSegment(State.Peep), n, true);
+    if (!State.FlowTriggering) Assign(a, PressureSegment(State.TriggerLevel), n, true);
   }
   b = a;
   if (ventilating) {
     const int n = PRESSURE_SEGMENTS;
     Assign(a, PressureSegment(UpstreamPressure), n, FlickerLeft);
     Assign(b, PressureSegment(DownstreamPressure), n, FlickerRight);
-    bool triggered = SimTime() - S.LastTriggerTime <= TRIGGER_SHOWN;
+    bool triggered = SimTime() - State.LastTriggerTime <= TRIGGER_SHOWN;
     Assign(b, 0, n, triggered);
     Assign(b, 1, n, triggered);
   }
@@ -314,8 +313,8 @@ void VolumeBars() {
 
   Mask a = {}, b = {};
   if (ventilating) {
-    if (Enabled(VolumeMark) && S.MinuteVolumeSet <= LOW_SCALE_END)
-      Assign(a, Segment(S.MinuteVolumeSet, LOW_SCALE, 0), n, true);
+    if (Enabled(VolumeMark) && State.MinuteVolumeSet <= LOW_SCALE_END)
+      Assign(a, Segment(State.MinuteVolumeSet, LOW_SCALE, 0), n, true);
     int su = Segment(u, LOW_SCALE, 0), sl = Segment(l, LOW_SCALE, 0);
     Assign(a, su, n, upperMark);
     Assign(a, su + 1, n, upperMark);
@@ -331,8 +330,8 @@ void VolumeBars() {
   a = Mask{};
   b = Mask{};
   if (ventilating) {
-    if (Enabled(VolumeMark) && S.MinuteVolumeSet > LOW_SCALE_END)
-      Assign(a, Segment(S.MinuteVolumeSet, HIGH_SCALE, 0), n, true);
+    if (Enabled(VolumeMark) && State.MinuteVolumeSet > LOW_SCALE_END)
+      Assign(a, Segment(State.MinuteVolumeSet, HIGH_SCALE, 0), n, true);
     if (u >= HIGH_SCALE_END) {
       Assign(a, n - 1, n, Blink);
     } else if (u > LOW_SCALE_END) {
@@ -361,14 +360,14 @@ bool KeyPressed(int key) { return key >= 0 && GetPrecision(key) == 1 && GetValue
 // The Stand-by label, then within 3 s the label of the selected mode, opens
 // the review window for 60 s; the Stand-by label closes it.
 void ReviewWindow() {
-  int key = S.Mode >= 0 && S.Mode < MODE_COUNT ? ReviewKey[S.Mode] : -1;
-  if (KeyPressed(key) && SimTime() - S.ReviewArmTime < REVIEW_ARM_TIME) S.ReviewStart = SimTime();
+  int key = State.Mode >= 0 && State.Mode < MODE_COUNT ? ReviewKey[State.Mode] : -1;
+  if (KeyPressed(key) && SimTime() - State.ReviewArmTime < REVIEW_ARM_TIME) State.ReviewStart = SimTime();
   if (KeyPressed(KEY_STAND_BY)) {
-    if (SimTime() - S.ReviewStart >= REVIEW_TIME) {
-      S.ReviewArmTime = SimTime();
+    if (SimTime() - State.ReviewStart >= REVIEW_TIME) {
+      State.ReviewArmTime = SimTime();
     } else {
-      S.ReviewStart = SimTime() - 100;
-      S.ReviewArmTime = SimTime() - 100;
+      State.ReviewStart = SimTime() - 100;
+      State.ReviewArmTime = SimTime() - 100;
     }
   }
 }
@@ -420,26 +419,26 @@ const int KeyExplanation[ALARM_CATEGORIES] = {
 }  // namespace
 
 void DetectAlarms() {
-  float set = InspiredO2Fraction * 100, o2 = S.MeasuredO2Percent;
+  float set = InspiredO2Fraction * 100, o2 = State.MeasuredO2Percent;
   if (o2 < set - O2_ALARM_MARGIN || o2 < O2_ALARM_FLOOR) RaiseAlarm(MSG_O2_LOW);
   if (o2 > set + O2_ALARM_MARGIN) RaiseAlarm(MSG_O2_HIGH);
   float l = GetSetting(KNOB_LOWER_MV_ALARM), u = GetSetting(KNOB_UPPER_MV_ALARM), e = MeasMinuteVolumeExp;
   if (l > e) RaiseAlarm(MSG_MV_LOW);
   if (e > u) RaiseAlarm(MSG_MV_HIGH);
-  if (S.Mode >= MODE_VOLUME_SUPPORT && MeasBreathTime > S.ApneaDelay) RaiseAlarm(MSG_APNEA);
-  if (S.PressureAlarm) RaiseAlarm(MSG_PRESSURE_HIGH);
+  if (State.Mode >= MODE_VOLUME_SUPPORT && MeasBreathTime > State.ApneaDelay) RaiseAlarm(MSG_APNEA);
+  if (State.PressureAlarm) RaiseAlarm(MSG_PRESSURE_HIGH);
   // The patient-type range: a tidal volume or a flow beyond it asks for the
   // next larger range. One code per frame, the larger range first, so that
   // the category keeps its onset.
   int range = 0;
-  bool adult = S.PatientType == PATIENT_ADULT, neonate = S.PatientType == PATIENT_NEONATE;
-  S.VolumeOverrange = false;
+  bool adult = State.PatientType == PATIENT_ADULT, neonate = State.PatientType == PATIENT_NEONATE;
+  State.VolumeOverrange = false;
   if (Enabled(VolumeCheck)) {
-    if (S.TidalVolumeSet > PEDIATRIC_MAX_VOLUME && !adult) range = MSG_OVERRANGE_ADULT;
-    else if (S.TidalVolumeSet > NEONATE_MAX_VOLUME && neonate) range = MSG_OVERRANGE_PEDIATRIC;
-    S.VolumeOverrange = range != 0;
+    if (State.TidalVolumeSet > PEDIATRIC_MAX_VOLUME && !adult) range = MSG_OVERRANGE_ADULT;
+    else if (State.TidalVolumeSet > NEONATE_MAX_VOLUME && neonate) range = MSG_OVERRANGE_PEDIATRIC;
+    State.VolumeOverrange = range != 0;
   }
-  float peak = MeasPeakFlow * 60, setFlow = Enabled(FlowCheck) ? S.InspFlow * 60 : 0;  // l/min
+  float peak = MeasPeakFlow * 60, setFlow = Enabled(FlowCheck) ? State.InspFlow * 60 : 0;  // l/min
   float flow = std::max(peak, setFlow);
   if (range == 0 && flow > PEDIATRIC_MAX_FLOW && !adult) range = MSG_OVERRANGE_ADULT;
   if (range == 0 && flow > NEONATE_MAX_FLOW && neonate) range = MSG_OVERRANGE_PEDIATRIC;
@@ -448,38 +447,38 @@ void DetectAlarms() {
 
 void RaiseAlarm(int code) {
   if (code == MSG_BLANK || code == MSG_TEST || code == MSG_LANGUAGE || code == MSG_STAND_BY || code == MSG_O2)
-    S.AlarmStatus = code;
+    State.AlarmStatus = code;
   int c = CategoryOf(code);
-  if (c < 0 || S.AlarmStatus != MSG_O2) return;  // alarms only while ventilating
-  AlarmSlot &a = S.Alarms[c];
+  if (c < 0 || State.AlarmStatus != MSG_O2) return;  // alarms only while ventilating
+  AlarmSlot &a = State.Alarms[c];
   if (!a.activeBefore || a.code != code) a.onsetTime = RealTime();
   a.active = true;
   a.code = code;
 }
 
 bool AlarmActive(int category) {
-  const AlarmSlot &a = S.Alarms[category];
+  const AlarmSlot &a = State.Alarms[category];
   return a.active || a.activeBefore;
 }
 
 void ResetAlarms() {
-  S.ShownCode = -1;
-  S.MarqueeState = 1;
-  for (AlarmSlot &a : S.Alarms) a.active = a.infoLatched = a.activeBefore = false;
+  State.ShownCode = -1;
+  State.MarqueeState = 1;
+  for (AlarmSlot &a : State.Alarms) a.active = a.infoLatched = a.activeBefore = false;
   RaiseAlarm(MSG_BLANK);
 }
 
 void StatusFrame() {
-  S.LampTest = false;
-  float t = RealTime() - S.ModeChangeTime;
-  if (S.Mode == MODE_VENT_OFF) {
+  State.LampTest = false;
+  float t = RealTime() - State.ModeChangeTime;
+  if (State.Mode == MODE_VENT_OFF) {
     RaiseAlarm(MSG_BLANK);
-  } else if (S.Mode == MODE_STAND_BY) {
+  } else if (State.Mode == MODE_STAND_BY) {
     // Entering stand-by: lamp test with "**TEST**", the language name, then
     // "Stand by".
     if (t < LAMP_TEST_TIME) {
       RaiseAlarm(MSG_TEST);
-      S.LampTest = true;
+      State.LampTest = true;
     } else if (t < LANGUAGE_TIME) {
       RaiseAlarm(MSG_LANGUAGE);
     } else {
@@ -584,14 +583,14 @@ void MessageText(int code, char *text, int size) {
   Argument args[2] = {};
   switch (code) {
     case MSG_O2:
-      args[0] = {'i', (double)(int)(S.MeasuredO2Percent + 0.5f)};
+      args[0] = {'i', (double)(int)(State.MeasuredO2Percent + 0.5f)};
       args[1] = {'c', '%'};
       break;
     case MSG_O2_DECIMAL:
-      args[0] = {'f', S.MeasuredO2Percent};
+      args[0] = {'f', State.MeasuredO2Percent};
       args[1] = {'c', '%'};
       break;
-    case MSG_APNEA_DELAY: args[0] = {'i', (double)(int)S.ApneaDelay}; break;
+    case MSG_APNEA_DELAY: args[0] = {'i', (double)(int)State.ApneaDelay}; break;
     case MSG_GAS_SUPPLY:
       args[0] = {'f', GAS_SUPPLY_AIR};
       args[1] = {'f', GAS_SUPPLY_O2};
@@ -607,88 +606,88 @@ namespace {
 // A text stays until a different one is asked for; the O2 reading (code 5)
 // does not replace a text before it has been shown completely.
 void ComposeMessage() {
-  if (S.MessageRequest == MSG_O2 && S.MarqueeState <= 0) {
-    if (S.ShownCode != MSG_O2_DECIMAL) return;
-    S.MessageRequest = MSG_O2_DECIMAL;  // the O2 key's reading keeps its decimal
+  if (State.MessageRequest == MSG_O2 && State.MarqueeState <= 0) {
+    if (State.ShownCode != MSG_O2_DECIMAL) return;
+    State.MessageRequest = MSG_O2_DECIMAL;  // the O2 key's reading keeps its decimal
   }
   char text[MARQUEE_SIZE];
-  MessageText(S.MessageRequest, text, sizeof text);
-  if (strcmp(text, S.LastMessageText) == 0) return;
-  snprintf(S.LastMessageText, sizeof S.LastMessageText, "%s", text);
-  S.ShownCode = S.MessageRequest;
+  MessageText(State.MessageRequest, text, sizeof text);
+  if (strcmp(text, State.LastMessageText) == 0) return;
+  snprintf(State.LastMessageText, sizeof State.LastMessageText, "%s", text);
+  State.ShownCode = State.MessageRequest;
   int n = (int)strlen(text);
-  S.MarqueeLength = n;
+  State.MarqueeLength = n;
   // Longer texts scroll in from the right and out to the left; shorter
   // ones stand centred.
-  if (n > DISPLAY_COLUMNS) snprintf(S.MarqueeText, sizeof S.MarqueeText, "        %.*s        ", MARQUEE_SIZE - 17, text);
+  if (n > DISPLAY_COLUMNS) snprintf(State.MarqueeText, sizeof State.MarqueeText, "        %.*s        ", MARQUEE_SIZE - 17, text);
   else {  // n <= DISPLAY_COLUMNS: blanks, the text, eight blanks
     int pad = (DISPLAY_COLUMNS - n) / 2;
-    memset(S.MarqueeText, ' ', pad);
-    memcpy(S.MarqueeText + pad, text, n);
-    memset(S.MarqueeText + pad + n, ' ', 8);
-    S.MarqueeText[pad + n + 8] = 0;
+    memset(State.MarqueeText, ' ', pad);
+    memcpy(State.MarqueeText + pad, text, n);
+    memset(State.MarqueeText + pad + n, ' ', 8);
+    State.MarqueeText[pad + n + 8] = 0;
   }
-  S.MarqueeLength = std::min(n, MARQUEE_SIZE - 17);
-  S.MarqueePosition = -1;
-  S.MarqueeState = -1;
-  S.MarqueeStart = RealTime();
+  State.MarqueeLength = std::min(n, MARQUEE_SIZE - 17);
+  State.MarqueePosition = -1;
+  State.MarqueeState = -1;
+  State.MarqueeStart = RealTime();
 }
 
 void ScrollMessage() {
-  if (S.Mode == MODE_VENT_OFF) {
+  if (State.Mode == MODE_VENT_OFF) {
     SetText(DISPLAY_MESSAGE, "        ");
-    S.MarqueePosition = -1;
+    State.MarqueePosition = -1;
     return;
   }
-  int n = S.MarqueeLength, position = 0;
-  double elapsed = RealTime() - S.MarqueeStart;
+  int n = State.MarqueeLength, position = 0;
+  double elapsed = RealTime() - State.MarqueeStart;
   if (n <= DISPLAY_COLUMNS) {
-    if (elapsed >= SHORT_TEXT_TIME) S.MarqueeState = 1;
+    if (elapsed >= SHORT_TEXT_TIME) State.MarqueeState = 1;
   } else {
     long k = (long)(std::max(elapsed, 0.0) * SCROLL_RATE);
     position = (int)(k % (n + 2 * DISPLAY_COLUMNS));
-    if (S.MarqueeState == -1 && position > 1) S.MarqueeState = 0;
-    if (S.MarqueeState == 0 && position == 0) S.MarqueeState = 1;  // one full pass
+    if (State.MarqueeState == -1 && position > 1) State.MarqueeState = 0;
+    if (State.MarqueeState == 0 && position == 0) State.MarqueeState = 1;  // one full pass
   }
-  if (position == S.MarqueePosition) return;
-  S.MarqueePosition = position;
-  SetText(DISPLAY_MESSAGE, S.MarqueeText + std::min(position, (int)strlen(S.MarqueeText)));
+  if (position == State.MarqueePosition) return;
+  State.MarqueePosition = position;
+  SetText(DISPLAY_MESSAGE, State.MarqueeText + std::min(position, (int)strlen(State.MarqueeText)));
 }
 }  // namespace
 
 void AlarmFrame() {
   // The reset switch empties the info memories and ends the apnea back-up.
   if ((int)GetSetting(SWITCH_RESET) == 2) {
-    for (AlarmSlot &a : S.Alarms) a.infoLatched = false;
-    if (S.BackupActive) {
-      for (AlarmSlot &a : S.Alarms) a.active = a.activeBefore = false;
-      S.BackupActive = false;
+    for (AlarmSlot &a : State.Alarms) a.infoLatched = false;
+    if (State.BackupActive) {
+      for (AlarmSlot &a : State.Alarms) a.active = a.activeBefore = false;
+      State.BackupActive = false;
     }
   }
   // The highest active category speaks; a pressed alarm key shows its
   // memory or its explanation; a status other than ventilating overrides.
-  S.MessageRequest = MSG_O2;
-  for (const AlarmSlot &a : S.Alarms)
-    if (a.active) S.MessageRequest = a.code;
+  State.MessageRequest = MSG_O2;
+  for (const AlarmSlot &a : State.Alarms)
+    if (a.active) State.MessageRequest = a.code;
   for (int c = 0; c < ALARM_CATEGORIES; c++)
     if (KeyPressed(KEY_ALARM_FIRST + c))
-      S.MessageRequest = S.Alarms[c].infoLatched ? S.Alarms[c].infoCode : KeyExplanation[c];
-  if (S.AlarmStatus != MSG_O2) S.MessageRequest = S.AlarmStatus;
+      State.MessageRequest = State.Alarms[c].infoLatched ? State.Alarms[c].infoCode : KeyExplanation[c];
+  if (State.AlarmStatus != MSG_O2) State.MessageRequest = State.AlarmStatus;
 
   // An alarm LED blinks for 5 s after the onset (the apnea LED while the
   // back-up runs), then stays lit while the alarm lasts.
   double now = RealTime();
   for (int c = 0; c < ALARM_CATEGORIES; c++) {
-    const AlarmSlot &a = S.Alarms[c];
-    bool fresh = now - a.onsetTime < ALARM_BLINK_TIME || (c == ALARM_APNEA && S.BackupActive);
+    const AlarmSlot &a = State.Alarms[c];
+    bool fresh = now - a.onsetTime < ALARM_BLINK_TIME || (c == ALARM_APNEA && State.BackupActive);
     bool lit = a.active && (!fresh || Blink);
-    SetValueInt(LED_ALARM_FIRST + 2 * c, lit || S.LampTest, 0);
-    SetValueInt(LED_ALARM_FIRST + 2 * c + 1, a.infoLatched || S.LampTest, 0);
+    SetValueInt(LED_ALARM_FIRST + 2 * c, lit || State.LampTest, 0);
+    SetValueInt(LED_ALARM_FIRST + 2 * c + 1, a.infoLatched || State.LampTest, 0);
   }
   // An alarm that has just ended goes into its info memory; the O2 alarm
   // never does.
   for (int c = 0; c < ALARM_CATEGORIES; c++) {
-    AlarmSlot &a = S.Alarms[c];
+    AlarmSlot &a = State.Alarms[c];
     if (c != ALARM_O2 && !a.active && a.activeBefore) {
       a.infoLatched = true;
       a.infoCode = a.code;

@@ -22,16 +22,8 @@ namespace servo900 {
 Servo900State State;
 
 namespace {
-Servo900State &S = State;
-
-// Outlet resistances, mbar/(l/s).
-constexpr float OPEN = 0.2f;        // the pressure source reaches the patient
-constexpr float CLOSED = 50000.0f;  // valves shut: only the flow source counts
-constexpr float EXP_OPEN = 2.0f;    // expiratory valve open to PEEP
 
 constexpr float GAS_CHANGE_PRESSURE = 20;  // mbar, while the gas change key is held
-constexpr float MAX_INSP_PAUSE_PERCENT = 80;
-constexpr float EXPIRATION_START = 0.001f;  // s past the pause: the cycle clock in expiration
 // A supported breath ends when its flow falls below this part of its peak,
 // when it has lasted this part of the cycle, or when the pressure
 // overshoots the level by this much (mbar).
@@ -64,116 +56,71 @@ bool Pressed(int key) { return GetValue(key) != 0; }
 // ------------------------------------------------------------------ frame
 
 void ReadSettings() {
-  S.CmvFrequency = GetSetting(KNOB_BREATHS_MIN);
-  S.SimvFrequency = GetSetting(KNOB_SIMV_BREATHS_MIN);
-  S.MinuteVolumeSet = GetSetting(KNOB_INSP_MV);
-  S.InspTimePercent = GetSetting(KNOB_INSP_TIME);
-  S.PauseTimePercent = GetSetting(KNOB_PAUSE_TIME);
-  S.Peep = GetSetting(KNOB_PEEP);
-  if (S.InspTimePercent + S.PauseTimePercent > MAX_INSP_PAUSE_PERCENT)
-    S.PauseTimePercent = MAX_INSP_PAUSE_PERCENT - S.InspTimePercent;
-  S.PreviousMode = S.Mode;
-  S.Mode = (int)GetSetting(KNOB_MODE);
-  S.PatientType = (int)GetSetting(SWITCH_INFANTS_ADULTS);
+  State.CmvFrequency = GetSetting(KNOB_BREATHS_MIN);
+  State.SimvFrequency = GetSetting(KNOB_SIMV_BREATHS_MIN);
+  State.MinuteVolumeSet = GetSetting(KNOB_INSP_MV);
+  State.InspTimePercent = GetSetting(KNOB_INSP_TIME);
+  State.PauseTimePercent = GetSetting(KNOB_PAUSE_TIME);
+  State.Peep = GetSetting(KNOB_PEEP);
+  if (State.InspTimePercent + State.PauseTimePercent > MAX_INSP_PAUSE_PERCENT)
+    State.PauseTimePercent = MAX_INSP_PAUSE_PERCENT - State.InspTimePercent;
+  State.PreviousMode = State.Mode;
+  State.Mode = (int)GetSetting(KNOB_MODE);
+  State.PatientType = (int)GetSetting(SWITCH_INFANTS_ADULTS);
 }
 
 // The knob ranges keep every divisor positive: at least 5 b/min, SIMV at
 // least 0.4 b/min, inspiration at least 20 % and expiration at least 20 %
 // of the cycle.
 void DeriveTimes() {
-  S.SimvPeriod = 60 / S.SimvFrequency;
-  S.TidalVolumeSet = S.MinuteVolumeSet * 1000 / S.CmvFrequency;
-  S.CyclePeriod = 60 / S.CmvFrequency;
-  S.InspTime = S.CyclePeriod * S.InspTimePercent * 0.01f;
-  S.PauseTime = S.CyclePeriod * S.PauseTimePercent * 0.01f;
-  S.InspPauseTime = S.InspTime + S.PauseTime;
-  S.ExpTime = S.CyclePeriod - S.InspPauseTime;
-  S.ConstantFlow = S.TidalVolumeSet * 0.001f / S.InspTime;
+  State.SimvPeriod = 60 / State.SimvFrequency;
+  State.TidalVolumeSet = State.MinuteVolumeSet * 1000 / State.CmvFrequency;
+  State.CyclePeriod = 60 / State.CmvFrequency;
+  State.InspTime = State.CyclePeriod * State.InspTimePercent * 0.01f;
+  State.PauseTime = State.CyclePeriod * State.PauseTimePercent * 0.01f;
+  State.InspPauseTime = State.InspTime + State.PauseTime;
+  State.ExpTime = State.CyclePeriod - State.InspPauseTime;
+  State.ConstantFlow = State.TidalVolumeSet * 0.001f / State.InspTime;
 }
 
 // The flow of a volume breath at cycle time t, l/s. Constant, or rising
 // linearly to 5/3 of the constant flow at two thirds of the inspiration and
 // falling back to it at its end; both give the tidal volume in InspTime.
 float FlowCurve(float t) {
-  if (GetValue(SWITCH_FLOW_CURVE) == 0) return S.ConstantFlow;
-  if (t <= 2 * S.InspTime * 0.33333334f) return t * 5 * S.ConstantFlow / (2 * S.InspTime);
-  if (t <= S.InspTime) return 3 * S.ConstantFlow - t * 2 * S.ConstantFlow / S.InspTime;
+  if (GetValue(SWITCH_FLOW_CURVE) == 0) return State.ConstantFlow;
+  if (t <= 2 * State.InspTime * 0.33333334f) return t * 5 * State.ConstantFlow / (2 * State.InspTime);
+  if (t <= State.InspTime) return 3 * State.ConstantFlow - t * 2 * State.ConstantFlow / State.InspTime;
   return 0;
 }
 
 void ModeChange() {
   VentPhase = PHASE_EXPIRATION;
-  CycleRestart(S.InspPauseTime + EXPIRATION_START);
+  CycleRestart(State.InspPauseTime + EXPIRATION_START);
   MeasBreathTime = 0;
-  S.ModeChangeTime = RealTime();
-  S.SighCount = 0;
+  State.ModeChangeTime = RealTime();
+  State.SighCount = 0;
 }
 
 // ------------------------------------------------------------------- step
 
-void Expiration() { SetLungDrive(S.Peep, 0, RespFlow > 0 ? CLOSED : EXP_OPEN); }
+void Expiration() { SetLungDrive(State.Peep, 0, RespFlow > 0 ? CLOSED : EXP_OPEN); }
 
 bool SupportEnded() {
-  return RespFlow < SUPPORT_END_FLOW * S.PeakInspFlow ||
-         CycleReached(SUPPORT_END_TIME * S.CyclePeriod) ||
-         RespPressure >= S.PressureControlLevel + SUPPORT_END_PRESSURE;
+  return RespFlow < SUPPORT_END_FLOW * State.PeakInspFlow ||
+         CycleReached(SUPPORT_END_TIME * State.CyclePeriod) ||
+         RespPressure >= State.PressureControlLevel + SUPPORT_END_PRESSURE;
 }
+
+// The pause holds (pause_hold.h), each on its push key.
+PauseHold Hold{State.HoldState, State.HoldStart};
+HoldControls HoldKeys() { return {Pressed(KEY_INSP_PAUSE_HOLD), Pressed(KEY_EXP_PAUSE_HOLD)}; }
 
 // The end of an inspiration (or its pause): expiration, or an inspiratory
-// hold while its key is pressed. The phase stays during the hold.
-void EndInspiration() {
-  if (Pressed(KEY_INSP_PAUSE_HOLD) && S.HoldState != HOLD_ENDED) {
-    SetLungDrive(S.Peep, 0, CLOSED);
-    S.HoldStart = CycleTime();
-    S.HoldState = HOLD_INSP;
-  } else {
-    VentPhase = PHASE_EXPIRATION;
-  }
-}
+// hold while its key is pressed.
+void EndInspiration() { Hold.EndInspiration(HoldKeys(), State.Peep); }
 
 // A time-cycled breath begins, or an expiratory hold while its key is pressed.
-void StartInspiration() {
-  CycleRestart(0);
-  if (Pressed(KEY_EXP_PAUSE_HOLD) && S.HoldState != HOLD_ENDED) {
-    SetLungDrive(S.Peep, 0, CLOSED);
-    S.HoldStart = CycleTime();
-    S.HoldState = HOLD_EXP;
-  } else {
-    VentPhase = PHASE_INSPIRATION;
-  }
-}
-
-// Pause holds: the outlet stays closed while the key is held, at most
-// `limit` seconds; then the cycle clock is put back where the hold began,
-// so the hold does not count in the breath timing.
-struct Hold {
-  int state;       // HoldState while it runs
-  int key;
-  float limit;     // s
-  int phaseAfter;  // VentPhase when it ends
-};
-const Hold Holds[] = {
-    {HOLD_INSP, KEY_INSP_PAUSE_HOLD, 5, PHASE_EXPIRATION},  // inspiratory: then expiration
-    {HOLD_EXP, KEY_EXP_PAUSE_HOLD, 30, PHASE_INSPIRATION},  // expiratory: then the breath
-};
-static_assert(sizeof Holds / sizeof Holds[0] == 2);
-
-// True while a hold runs: the step ends there.
-bool HoldStep() {
-  if (S.HoldState == HOLD_ENDED && !Pressed(KEY_INSP_PAUSE_HOLD) && !Pressed(KEY_EXP_PAUSE_HOLD))
-    S.HoldState = HOLD_IDLE;
-  for (const Hold &h : Holds) {
-    if (S.HoldState != h.state) continue;
-    if (Pressed(h.key) && CycleTime() - S.HoldStart <= h.limit) {
-      SetLungDrive(S.Peep, 0, CLOSED);
-      return true;
-    }
-    S.HoldState = HOLD_ENDED;
-    VentPhase = h.phaseAfter;
-    CycleRestart(S.HoldStart);
-  }
-  return false;
-}
+void StartInspiration() { Hold.StartBreath(HoldKeys(), State.Peep, PHASE_INSPIRATION); }
 
 // Modes 0 and 6: breaths only on a trigger, ended by SupportEnded.
 void SupportedBreath(float level) {
@@ -185,43 +132,43 @@ void SupportedBreath(float level) {
   }
 }
 
-void PressureSupportStep() { SupportedBreath(S.PressureControlLevel); }
-void CpapStep() { SupportedBreath(S.Peep); }
+void PressureSupportStep() { SupportedBreath(State.PressureControlLevel); }
+void CpapStep() { SupportedBreath(State.Peep); }
 
 void PressureControlStep() {
   if (VentPhase == PHASE_INSPIRATION) {
-    SetLungDrive(S.PressureControlLevel, 0, OPEN);
-    if (CycleReached(S.InspTime)) EndInspiration();
+    SetLungDrive(State.PressureControlLevel, 0, OPEN);
+    if (CycleReached(State.InspTime)) EndInspiration();
   } else {
     Expiration();
-    if (CycleReached(S.CyclePeriod)) StartInspiration();
+    if (CycleReached(State.CyclePeriod)) StartInspiration();
   }
 }
 
 // Volume breath with pause; a sigh adds InspTime to the end of the
 // inspiration, of the pause and of the cycle.
 void VolumeBreath(bool sigh, bool countCycles) {
-  float extra = sigh ? S.InspTime : 0;
+  float extra = sigh ? State.InspTime : 0;
   switch (VentPhase) {
     case PHASE_INSPIRATION:
-      SetLungDrive(0, S.CurveFlow, CLOSED);
-      if (CycleReached(S.InspTime + extra)) VentPhase = PHASE_PAUSE;
+      SetLungDrive(0, State.CurveFlow, CLOSED);
+      if (CycleReached(State.InspTime + extra)) VentPhase = PHASE_PAUSE;
       break;
     case PHASE_PAUSE:
-      SetLungDrive(S.Peep, 0, CLOSED);
-      if (CycleReached(S.InspPauseTime + extra)) EndInspiration();
+      SetLungDrive(State.Peep, 0, CLOSED);
+      if (CycleReached(State.InspPauseTime + extra)) EndInspiration();
       break;
     default:
       Expiration();
-      if (CycleReached(S.CyclePeriod + extra)) {
-        if (countCycles) S.SighCount++;
+      if (CycleReached(State.CyclePeriod + extra)) {
+        if (countCycles) State.SighCount++;
         StartInspiration();
       }
       break;
   }
 }
 
-void VolumeSighStep() { VolumeBreath(S.SighCount % SIGH_PERIOD == SIGH_AT, true); }
+void VolumeSighStep() { VolumeBreath(State.SighCount % SIGH_PERIOD == SIGH_AT, true); }
 void VolumeControlStep() { VolumeBreath(false, false); }
 
 // ------------------------------------------------------------------ SIMV
@@ -252,46 +199,46 @@ constexpr int SIMV_GIVEN_WINDOW_OVER = 1;
 // Whether the SIMV cycle has run t seconds, counted like the cycle clock:
 // the step that began the SIMV cycle is its first.
 bool SimvReached(float t) {
-  return SimTime() - S.SimvCycleStart > t - 0.5f * Lung.StepLength;
+  return SimTime() - State.SimvCycleStart > t - 0.5f * Lung.StepLength;
 }
 
 // A new SIMV cycle once the last has run its period; in every mode, so
 // that a change into SIMV finds a cycle running.
 void SimvCycle() {
-  if (SimvReached(S.SimvPeriod)) {
-    S.SimvCycleStart = SimTime();
-    S.SimvMandatory = SIMV_OWED;
+  if (SimvReached(State.SimvPeriod)) {
+    State.SimvCycleStart = SimTime();
+    State.SimvMandatory = SIMV_OWED;
   }
 }
 
 // The mandatory breath of this SIMV cycle begins.
 void StartMandatoryBreath() {
   VentPhase = PHASE_MANDATORY;
-  S.SimvMandatory = SIMV_GIVEN;
+  State.SimvMandatory = SIMV_GIVEN;
 }
 
 // The breath a request gets.
 void AnswerRequest(bool support) {
-  if (S.SimvMandatory == SIMV_OWED) StartMandatoryBreath();
+  if (State.SimvMandatory == SIMV_OWED) StartMandatoryBreath();
   else VentPhase = support ? PHASE_SUPPORTED : PHASE_EXPIRATION;
 }
 
 // Modes 4 and 5: mandatory volume breaths (no pause), and between them
 // pressure-supported breaths (mode 4) or spontaneous breathing (mode 5).
 void SimvBreath(bool support) {
-  bool window = !SimvReached(std::min(S.CyclePeriod, S.SimvPeriod - Lung.StepLength));
+  bool window = !SimvReached(std::min(State.CyclePeriod, State.SimvPeriod - Lung.StepLength));
   VentStepFlag = window ? 0 : 1;
   switch (VentPhase) {
     case PHASE_INSPIRATION:  // a request; no drive in this step: the previous one stays
       AnswerRequest(support);
       return;
     case PHASE_MANDATORY:
-      SetLungDrive(0, S.CurveFlow, CLOSED);
-      if (CycleReached(S.InspTime)) EndInspiration();
+      SetLungDrive(0, State.CurveFlow, CLOSED);
+      if (CycleReached(State.InspTime)) EndInspiration();
       return;
     case PHASE_SUPPORTED:
       if (!support) break;
-      SetLungDrive(S.PressureControlLevel, 0, OPEN);
+      SetLungDrive(State.PressureControlLevel, 0, OPEN);
       if (SupportEnded()) EndInspiration();
       return;
     default:
@@ -299,10 +246,10 @@ void SimvBreath(bool support) {
   }
   // Mode 5 keeps the valve open to the patient's breath once the window is over.
   if (support || window) Expiration();
-  else SetLungDrive(S.Peep, 0, EXP_OPEN);
+  else SetLungDrive(State.Peep, 0, EXP_OPEN);
   if (window) return;
-  if (S.SimvMandatory == SIMV_GIVEN) S.SimvMandatory = SIMV_GIVEN_WINDOW_OVER;
-  if (S.SimvMandatory == SIMV_OWED) {  // the window passed without a request
+  if (State.SimvMandatory == SIMV_GIVEN) State.SimvMandatory = SIMV_GIVEN_WINDOW_OVER;
+  if (State.SimvMandatory == SIMV_OWED) {  // the window passed without a request
     StartMandatoryBreath();
     CycleRestart(0);
   }
@@ -336,7 +283,7 @@ float GetSetting(int index) {
   switch (index) {
     case KNOB_LOWER_MV_LIMIT:
     case KNOB_UPPER_MV_LIMIT:  // the infants' scale reads 0-4 l/min
-      return S.PatientType == 1 ? v * 0.1f : v;
+      return State.PatientType == 1 ? v * 0.1f : v;
     case KNOB_SIMV_BREATHS_MIN:  // low rate range 0.4-4 b/min
       return GetValue(SWITCH_SIMV_RANGE) != 0 ? v * 0.1f : v;
     case KNOB_PEEP:  // the knob turns below 0, the PEEP valve does not
@@ -353,25 +300,25 @@ void UpdateFrame() {
   InstrumentFrame();
   ReadSettings();
   DeriveTimes();
-  S.CurveFlow = FlowCurve(CycleTime());
-  S.PressureControlLevel = GetSetting(KNOB_INSP_PRESS_LEVEL) + S.Peep;
-  S.UpperPressureLimit = GetSetting(KNOB_UPPER_PRESS_LIMIT);
-  S.IERatio = S.InspPauseTime / S.ExpTime;
-  S.TriggerLevel = GetSetting(KNOB_TRIG_SENSITIVITY) + S.Peep;
-  S.LowerMvLimit = GetSetting(KNOB_LOWER_MV_LIMIT);
-  S.UpperMvLimit = GetSetting(KNOB_UPPER_MV_LIMIT);
-  S.LowerO2Limit = GetSetting(KNOB_LOWER_O2_LIMIT);
-  S.UpperO2Limit = GetSetting(KNOB_UPPER_O2_LIMIT);
-  if (S.Mode != S.PreviousMode) ModeChange();
+  State.CurveFlow = FlowCurve(CycleTime());
+  State.PressureControlLevel = GetSetting(KNOB_INSP_PRESS_LEVEL) + State.Peep;
+  State.UpperPressureLimit = GetSetting(KNOB_UPPER_PRESS_LIMIT);
+  State.IERatio = State.InspPauseTime / State.ExpTime;
+  State.TriggerLevel = GetSetting(KNOB_TRIG_SENSITIVITY) + State.Peep;
+  State.LowerMvLimit = GetSetting(KNOB_LOWER_MV_LIMIT);
+  State.UpperMvLimit = GetSetting(KNOB_UPPER_MV_LIMIT);
+  State.LowerO2Limit = GetSetting(KNOB_LOWER_O2_LIMIT);
+  State.UpperO2Limit = GetSetting(KNOB_UPPER_O2_LIMIT);
+  if (State.Mode != State.PreviousMode) ModeChange();
   AlarmLeds();
 }
 
 void VentilatorStep() {
   // Pressure triggering, in expiration only; no arming by expiratory flow.
-  if (VentPhase == PHASE_EXPIRATION && S.TriggerLevel > RespPressure) {
+  if (VentPhase == PHASE_EXPIRATION && State.TriggerLevel > RespPressure) {
     CycleRestart(0);
     VentPhase = PHASE_INSPIRATION;
-    S.LastTriggerTime = SimTime();
+    State.LastTriggerTime = SimTime();
   }
   SimvCycle();
   // The first steps of a breath mostly charge the tubing: their flow spike
@@ -379,13 +326,13 @@ void VentilatorStep() {
   // it counted as the peak. RespFlow is the flow of the step before, and
   // the cycle clock reads k steps in the (k + 1)-th step of the breath: the
   // peak counts from the flow of its third step on.
-  if (VentPhase != PHASE_INSPIRATION) S.PeakInspFlow = 0;
-  else if (CycleTime() > 2.5f * Lung.StepLength) S.PeakInspFlow = std::max(S.PeakInspFlow, RespFlow);
-  if (HoldStep()) return;
+  if (VentPhase != PHASE_INSPIRATION) State.PeakInspFlow = 0;
+  else if (CycleTime() > 2.5f * Lung.StepLength) State.PeakInspFlow = std::max(State.PeakInspFlow, RespFlow);
+  if (Hold.Step(HoldKeys(), State.Peep)) return;
   // The upper pressure limit cuts the breath short in any phase and puts
   // the cycle at the start of a full expiration.
-  if (RespPressure >= S.UpperPressureLimit) {
-    CycleRestart(S.InspPauseTime + EXPIRATION_START);
+  if (RespPressure >= State.UpperPressureLimit) {
+    CycleRestart(State.InspPauseTime + EXPIRATION_START);
     VentPhase = PHASE_EXPIRATION;
   }
   // Gas change: the new mixture is flushed through at 20 mbar while the
@@ -396,7 +343,7 @@ void VentilatorStep() {
     return;
   }
   VentStepFlag = -1;
-  if (S.Mode >= 0 && S.Mode < MODE_COUNT) ModeSteps[S.Mode]();
+  if (State.Mode >= 0 && State.Mode < MODE_COUNT) ModeSteps[State.Mode]();
 }
 
 // The inspiration-time, pause-time, mode and parameter knobs settle on
@@ -409,17 +356,17 @@ void AfterEvents() {
 }
 
 void ResetVentilator() {
-  S = Servo900State{};  // what is not set here the first frame computes
-  S.LastTriggerTime = SimTime() - 100;
-  S.Mode = -1;  // the first frame then sets the mode up as a mode change
+  State = Servo900State{};  // what is not set here the first frame computes
+  State.LastTriggerTime = SimTime() - 100;
+  State.Mode = -1;  // the first frame then sets the mode up as a mode change
   SetValueInt(LED_POWER_ON, 1, 0);
   SetValue(MV_SCALE, GetSetting(KNOB_INSP_MV), 0);
   SetValueInt(LED_GAS_SUPPLY_ALARM, 0, 0);
-  S.MeasuredO2Percent = 33;  // this model has no oxygen setting
-  S.HoldState = HOLD_IDLE;
-  S.ModeChangeTime = RealTime();
-  S.SimvCycleStart = SimTime();
-  S.SimvMandatory = SIMV_OWED;
+  State.MeasuredO2Percent = 33;  // this model has no oxygen setting
+  State.HoldState = HOLD_IDLE;
+  State.ModeChangeTime = RealTime();
+  State.SimvCycleStart = SimTime();
+  State.SimvMandatory = SIMV_OWED;
 }
 
 }  // namespace servo900

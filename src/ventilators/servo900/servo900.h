@@ -1,10 +1,13 @@
 // The Servo Ventilator 900C (ventilator '9'): its knobs and switches turned
 // into settings, its eight modes and the breath generator that drives the
 // lung once per simulation step. What the panel shows of it (pointer
-// instruments, digital display, LEDs, alarms) is servo900display.
+// instruments, digital display, LEDs, alarms) is servo900_displays.
 // Units: pressure mbar (the panel says cmH2O, the numbers are the same),
 // flow l/s, time s, frequencies breaths/min, percentages 0-100.
 #pragma once
+
+#include "breath.h"
+#include "pause_hold.h"
 
 namespace servo900 {
 
@@ -69,18 +72,13 @@ enum Mode {
   MODE_COUNT = 8,
 };
 
-// VentPhase as this model uses it.
-constexpr int PHASE_EXPIRATION = 2;
-constexpr int PHASE_PAUSE = 4;
-constexpr int PHASE_INSPIRATION = 6;  // in the SIMV modes: a breath request
-constexpr int PHASE_SUPPORTED = 8;    // pressure-supported breath in SIMV
-constexpr int PHASE_MANDATORY = 9;    // mandatory volume breath in SIMV
-
-// HoldState.
-constexpr int HOLD_ENDED = -1;  // waits until both hold keys are released
-constexpr int HOLD_EXP = 0;
-constexpr int HOLD_IDLE = 1;
-constexpr int HOLD_INSP = 2;
+// The outlet resistances, the VentPhase codes and the pause hold this model
+// shares with the other Servo model (breath.h, pause_hold.h). VentPhase as
+// this model uses it: PHASE_EXPIRATION, PHASE_PAUSE, PHASE_INSPIRATION (in
+// the SIMV modes a breath request), PHASE_SUPPORTED and PHASE_MANDATORY (a
+// mandatory volume breath); HoldState: HOLD_ENDED waits until both hold
+// keys are released.
+using namespace breath;
 
 // Everything the model keeps. The settings are read from the knobs in
 // every frame; ResetVentilator brings the rest to its start values.
@@ -109,7 +107,7 @@ struct Servo900State {
   float TriggerLevel;          // mbar, absolute
   float LowerMvLimit, UpperMvLimit;  // l/min
   float LowerO2Limit, UpperO2Limit;  // %
-  int HoldState;
+  int HoldState;          // HOLD_*
   float HoldStart;        // cycle time at which the hold began, s
   float LastTriggerTime;  // sim time, s
   float ModeChangeTime;   // real time, s

@@ -86,15 +86,14 @@ const AlarmLed AlarmLedTable[] = {
 static_assert(sizeof AlarmLedTable / sizeof AlarmLedTable[0] == 6);
 
 Alarms FindAlarms() {
-  const Servo900State &S = State;
   float e = MeasMinuteVolumeExp;
   Alarms a;
-  a.pressure = S.UpperPressureLimit <= MeasPeakPressure;
-  a.limitOffMv = S.LowerMvLimit == 0 || InfantScale(S.PatientType) * S.UpperMvLimit == MV_SCALE_END;
-  a.mv = e < S.LowerMvLimit || e > S.UpperMvLimit;
+  a.pressure = State.UpperPressureLimit <= MeasPeakPressure;
+  a.limitOffMv = State.LowerMvLimit == 0 || InfantScale(State.PatientType) * State.UpperMvLimit == MV_SCALE_END;
+  a.mv = e < State.LowerMvLimit || e > State.UpperMvLimit;
   if (a.mv) a.limitOffMv = false;
-  a.limitOffO2 = S.LowerO2Limit == O2_SCALE_START || S.UpperO2Limit == O2_SCALE_END;
-  a.o2 = S.MeasuredO2Percent < S.LowerO2Limit || S.MeasuredO2Percent > S.UpperO2Limit;
+  a.limitOffO2 = State.LowerO2Limit == O2_SCALE_START || State.UpperO2Limit == O2_SCALE_END;
+  a.o2 = State.MeasuredO2Percent < State.LowerO2Limit || State.MeasuredO2Percent > State.UpperO2Limit;
   if (a.o2) a.limitOffO2 = false;
   a.apnea = MeasBreathTime > APNEA_TIME;
   if (a.apnea) a.mv = false;
@@ -103,16 +102,15 @@ Alarms FindAlarms() {
 }  // namespace
 
 void InstrumentFrame() {
-  const Servo900State &S = State;
-  int patient = std::clamp(S.PatientType, 0, PATIENT_TYPES - 1);
-  SetValueInt(LED_INFANTS, S.PatientType, 0);
+  int patient = std::clamp(State.PatientType, 0, PATIENT_TYPES - 1);
+  SetValueInt(LED_INFANTS, State.PatientType, 0);
   SetValue(LED_SIMV_LOW_RATE, GetSetting(SWITCH_SIMV_RANGE), 0);
   SetValue(LED_SIMV_HIGH_RATE, 1 - GetSetting(SWITCH_SIMV_RANGE), 0);
   // Mode is -1 in the first frame after a reset: no mode LED then.
   for (int i = 0; i < MODE_LEDS; i++)
-    SetValueInt(ModeLedElements[i], S.Mode >= 0 && S.Mode < MODE_COUNT && ModeLeds[S.Mode][i], 0);
+    SetValueInt(ModeLedElements[i], State.Mode >= 0 && State.Mode < MODE_COUNT && ModeLeds[State.Mode][i], 0);
 
-  SetValue(POINTER_EXP_MV, InfantScale(S.PatientType) * MeasMinuteVolumeExp, 0);
+  SetValue(POINTER_EXP_MV, InfantScale(State.PatientType) * MeasMinuteVolumeExp, 0);
   SetValue(POINTER_AIRWAY_PRESSURE, UpstreamPressure, 0);
 
   int position = std::clamp((int)GetSetting(KNOB_PARAMETERS), 0, DISPLAY_POSITIONS - 1);

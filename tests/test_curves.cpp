@@ -192,7 +192,7 @@ TEST_F(CurveTest, UnitAndNameTablesFollowTheLanguage) {
   EXPECT_EQ(FindUnit("mbar"), 6);
   EXPECT_EQ(FindUnit("Prom."), 19);
   EXPECT_EQ(FindUnit("furlong"), -1);
-  EXPECT_STREQ(CurveQuantityName[26], "pressure at ventilator");
+  EXPECT_STREQ(CurveQuantityName[26], "pressure at respirator");
   Start('g', 309, 256);
   EXPECT_STREQ(CurveQuantityName[26], "Druck am Respirator");
   EXPECT_EQ(FindUnit("l/sec"), 7);

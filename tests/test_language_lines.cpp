@@ -146,7 +146,7 @@ TEST(LanguageFiles, EnglishLinesAreTheProgramsOwnTexts) {
       {78, "flow le->ri lung (Pendelluft)"},
       {85, "pressure right lung"},
       {89, "pressure am Y-St\x81" "ck"},
-      {97, "volume at ventilator"},
+      {97, "volume at respirator"},
       {98, "conductance leak. tip of et-tube"},
       {115, "Pediatric Mode"},
       {116, "msec"},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "evita.h"
+#include "registry.h"
 #include "evita_menu.h"
 #include "fuzz.h"
 #include "panel.h"
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::Start();
   static bool configured = false;
   if (!configured) {
-    VentilatorCode = 'e';
+    UseVentilator('e');
     ConfScreen();
     atexit(UnConfScreen);
     // Drawing clipped to one pixel: every page a key draws was copied glyph
