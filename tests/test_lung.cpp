@@ -216,6 +216,7 @@ TEST_F(Lungs, UnequalLungsShowPendelluftAfterAnOcclusion) {
   double leftOut = 0;  // l/s the left lung gave up in the previous step
   for (int n = 1; n <= 240; n++) {
     float leftBefore = Lung.AlveolarPressureLeft;
+    RecordSample();
     AdvanceLung();
     // The pendelluft flow the sample record shows for the state the
     // previous step left, P3 - P2 over RL + RR, is that step's flow out of

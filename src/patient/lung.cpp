@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include "measurement.h"
-#include "simulation_step.h"
 #include "language_lines.h"
 #include "timing.h"
 #include "util.h"
@@ -434,7 +433,6 @@ void SetLungDrive(float pressure, float flow, float resistance) {
 }
 
 void AdvanceLung() {
-  RecordSample();
   LungCoefficients();
   LungStep(DriveFlowSource, DrivePressureSource, MusclePressure, DriveResistance);
   if (Param(ParTubeResistance) <= 0) Lung.TubeResistance = TubeResistanceNow();

@@ -71,6 +71,7 @@ void SimulationStep() {
   MeasureStep(RespPressure, RespFlow);
   if (VentilatorStepSlot) VentilatorStepSlot();
   PatientEffort();
+  RecordSample();  // the state before the lung moves on
   AdvanceLung();
 }
 
