@@ -14,6 +14,7 @@
 #include "evita.h"
 #include "lung.h"
 #include "panel.h"
+#include "panel_file.h"
 #include "platform.h"
 #include "resources.h"
 #include "servo900.h"

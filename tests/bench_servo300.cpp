@@ -19,6 +19,7 @@
 #include "lung.h"
 #include "measurement.h"
 #include "panel.h"
+#include "panel_file.h"
 #include "platform.h"
 #include "resources.h"
 #include "servo300.h"

@@ -16,6 +16,7 @@
 #include "lung.h"
 #include "palette.h"
 #include "panel.h"
+#include "panel_file.h"
 #include "panelfixture.h"
 #include "platform.h"
 #include "run_state.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "panel.h"
+#include "panel_file.h"
 #include "registry.h"
 #include "platform.h"
 #include "resources.h"

@@ -14,6 +14,7 @@
 #include "screen.h"
 #include "cursor.h"
 #include "panel.h"
+#include "panel_file.h"
 #include "panelfixture.h"
 #include "language_lines.h"
 #include "uitest.h"

@@ -12,6 +12,7 @@
 #include "palette.h"
 #include "registry.h"
 #include "panel.h"
+#include "panel_file.h"
 #include "panelfixture.h"
 #include "platform.h"
 #include "resources.h"

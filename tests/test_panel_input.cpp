@@ -22,6 +22,7 @@
 #include "panel_input.h"
 #include "palette.h"
 #include "panel.h"
+#include "panel_file.h"
 #include "panelfixture.h"
 #include "platform.h"
 #include "scripted.h"

@@ -24,6 +24,7 @@
 #include "lung.h"
 #include "main_loop.h"
 #include "panel.h"
+#include "panel_file.h"
 #include "platform.h"
 #include "registry.h"
 #include "resources.h"

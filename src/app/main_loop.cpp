@@ -23,6 +23,7 @@
 #include "registry.h"
 #include "palette.h"
 #include "panel.h"
+#include "panel_file.h"
 #include "recorder.h"
 #include "platform.h"
 #include "resources.h"

@@ -20,6 +20,7 @@
 #include "dialogs.h"
 #include "palette.h"
 #include "panel.h"
+#include "panel_file.h"
 #include "platform.h"
 #include "resources.h"
 #include "run_state.h"

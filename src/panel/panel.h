@@ -3,7 +3,8 @@
 // element table (the knobs, keys, LEDs and displays on the panel, numbered in
 // the order of the panel file, then the screen-region and button
 // pseudo-elements) and the fixed regions of the screen. Built by ConfScreen
-// from the ventilator's panel file ("9E_PEL", ...), freed by UnConfScreen.
+// (panel_file.h) from the ventilator's panel file ("9E_PEL", ...), freed by
+// UnConfScreen.
 #pragma once
 
 struct BITMAP;
@@ -112,18 +113,6 @@ struct PanelLayout {
                                 // as many digits as fit, on the style's width
 };
 extern PanelLayout CurrentPanelLayout;
-
-// Sets the 800 x 600 or 1024 x 768 graphics mode, unless the screen has that
-// size already.
-void SetResolution(int width);
-
-// Graphics mode, palettes and both tables from the panel file of
-// VentilatorCode and LanguageCode, laid out by CurrentPanelLayout.
-void ConfScreen();
-// The same with the panel records given as text (fixtures and tools).
-void ConfScreenText(const char *records);
-// Frees every bitmap ConfScreen made.
-void UnConfScreen();
 
 // Index of the n-th (from 1) style whose kind is the lower case of letter;
 // -1 when there are fewer.

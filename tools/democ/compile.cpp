@@ -21,6 +21,7 @@
 #include "input_poll.h"
 #include "cursor.h"
 #include "panel.h"
+#include "panel_file.h"
 #include "platform.h"
 #include "recorder.h"
 #include "resources.h"

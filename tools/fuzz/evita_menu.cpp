@@ -9,6 +9,7 @@
 #include "evita_menu.h"
 #include "fuzz.h"
 #include "panel.h"
+#include "panel_file.h"
 
 using namespace evita;
 

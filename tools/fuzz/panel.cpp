@@ -21,6 +21,7 @@
 
 #include "fuzz.h"
 #include "panel.h"
+#include "panel_file.h"
 #include "raw_font.h"
 
 extern "C" void __real__Z15RenderFontStyleiRK7RawFontiici(int style, const RawFont &font, int fg, int bg,

@@ -3,6 +3,7 @@
 #include "fuzz.h"
 #include "teaching_text.h"
 #include "panel.h"
+#include "panel_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::Start();
