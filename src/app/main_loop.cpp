@@ -63,6 +63,11 @@ void Initialize() {
   UseVentilator(VentilatorCode);
   SelectUiFont();
   InitCurves();
+  // What a press on the panel reaches: the commands, and the pass's work
+  // while the button is held.
+  RunNamedCommandHook = RunNamedCommand;
+  RunCommandHook = RunCommand;
+  FrameSlot = DoFrame;
 }
 
 void Reset(int mode) {
@@ -174,8 +179,6 @@ int RunProgram(const char *resourceDir) {
   RecorderStepSlot = RecorderStep;
   SelectionShownSlot = SelectionOpen;
   EndRunSlot = [] { SwitchVentilator(1); };
-  RunNamedCommandHook = RunNamedCommand;
-  RunCommandHook = RunCommand;
   TimingInit();
   if (!LoadResources(resourceDir)) {
     if (resourceDir) StartupFailure("ERROR loading resources from the res/ tree given");

@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commands.h"
 #include "input_poll.h"
-#include "main_loop.h"
 #include "cursor.h"
 #include "registry.h"
 #include "elements.h"
@@ -18,10 +16,17 @@
 #include "text_viewer.h"
 #include "timing.h"
 
-void (*RunNamedCommandHook)(const char *name) = RunNamedCommand;
-void (*RunCommandHook)(int command) = RunCommand;
+void (*RunNamedCommandHook)(const char *name) = nullptr;
+void (*RunCommandHook)(int command) = nullptr;
+void (*FrameSlot)() = nullptr;
 
 namespace {
+// The main loop's work of a pass, kept going while a press waits for the
+// button to come up.
+void Frame() {
+  if (FrameSlot) FrameSlot();
+}
+
 // Commands the activation runs itself.
 constexpr int CMD_PAGE_UP = 51;
 constexpr int CMD_PAGE_DOWN = 52;
@@ -59,7 +64,7 @@ void PlaceMouse(int x, int y) {
 void WaitForRelease() {
   do {
     PollModes();
-    DoFrame();
+    Frame();
   } while (!(EventFlags & EV_LEFT_UP));
 }
 
@@ -79,7 +84,7 @@ void RelativeDrag(int e, float step, int y0, void (*afterChange)(int e)) {
       if (afterChange) afterChange(e);
       PlaceMouse(middle, y0);
     }
-    DoFrame();
+    Frame();
   } while (!(EventFlags & EV_LEFT_UP));
 }
 
@@ -90,7 +95,7 @@ void AbsoluteDrag(int e, int y0) {
   do {
     PollModes();
     if (EventFlags & EV_MOVE) SetValue(e, PositionToValue(e, (float)MouseX / span), 0);
-    DoFrame();
+    Frame();
   } while (!(EventFlags & EV_LEFT_UP));
 }
 
@@ -108,7 +113,7 @@ void PressKey(int e) {
   el.pressTime = ProgramSeconds();
   do {
     PollModes();
-    DoFrame();
+    Frame();
     SetValueInt(e, 1, 0);
   } while (!(EventFlags & EV_LEFT_UP));
   SetValueInt(e, 0, 0);
@@ -146,10 +151,10 @@ void ActivateLink(int e) {
     WaitForRelease();
   } else if (unit[0] == '8') {
     SetValueInt(e, 1, 0);
-    DoFrame();
+    Frame();
     WaitForRelease();
     SetValueInt(e, 0, 0);
-    DoFrame();
+    Frame();
   } else {
     RelativeDrag(e, PatientParameters[parameter].step, MouseY, nullptr);
   }

@@ -27,7 +27,10 @@ constexpr float FREE_KNOB_MAX_GAIN = 64;
 int FreeKnobSteps(int dx);
 
 // Where clicks go that the panel does not handle itself: the command
-// handler (RunNamedCommand, RunCommand). Tests put their own here; a null
-// slot ignores the click.
+// handler (RunNamedCommand, RunCommand), filled by Initialize. Tests put
+// their own here; a null slot ignores the click.
 extern void (*RunNamedCommandHook)(const char *name);  // command or text page of a name
 extern void (*RunCommandHook)(int command);            // a command by language line
+// The main loop's per-pass work (DoFrame), which a press, a drag or a held
+// key keeps running until the button comes up; filled by Initialize.
+extern void (*FrameSlot)();
