@@ -349,7 +349,7 @@ TEST_F(Simulation, DayOfRandomSettingsStaysFinite) {
   for (int frame = 0; frame < 400000 && SimTime() - start < 86400; frame++) {
     int r = SoakRandom() % 4000;
     if (r < 200) RandomParameterChange();
-    if (r == 0) {  // a reset, as the shell makes it
+    if (r == 0) {  // a reset, as the main loop makes it
       SimClockReset();
       RestoreParameterDefaults();
       LungReset();

@@ -9,8 +9,8 @@
 
 #include <cstddef>
 
-// Called by PollModes right after the input poll: the recorder in
-// operating mode 1, the player in operating mode 3.
+// Called after every input poll (through RecorderStepSlot, which the main
+// loop fills): the recorder in operating mode 1, the player in mode 3.
 void RecordStep();
 void ReplayStep();
 // Every reset: the recorder or player starts afresh at its next step; a
