@@ -43,6 +43,13 @@ void *operator new(size_t n) {
 }
 __attribute__((noinline)) void operator delete(void *p) noexcept { free(p); }
 __attribute__((noinline)) void operator delete(void *p, size_t) noexcept { free(p); }
+// The library's temporary buffers (stable_sort) take the nothrow form; it
+// must come from the same malloc that the delete above frees into.
+void *operator new(size_t n, const std::nothrow_t &) noexcept {
+  if (Counting) Allocations++;
+  return malloc(n ? n : 1);
+}
+void operator delete(void *p, const std::nothrow_t &) noexcept { free(p); }
 
 namespace {
 // One res/ tree with both fixture panels, their palettes and pictures.

@@ -51,6 +51,13 @@ void *operator new(size_t n) {
 // a mismatch that is none.
 __attribute__((noinline)) void operator delete(void *p) noexcept { free(p); }
 __attribute__((noinline)) void operator delete(void *p, size_t) noexcept { free(p); }
+// The library's temporary buffers (stable_sort) take the nothrow form; it
+// must come from the same malloc that the delete above frees into.
+void *operator new(size_t n, const std::nothrow_t &) noexcept {
+  if (Counting) Allocations++;
+  return malloc(n ? n : 1);
+}
+void operator delete(void *p, const std::nothrow_t &) noexcept { free(p); }
 
 namespace {
 // What the breath generator did in one simulation step.
