@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 
+#include "allocation_counter.h"
 #include "elements.h"
 #include "registry.h"
 #include "lung.h"
@@ -30,26 +31,6 @@
 #include "timing.h"
 #include "uitest.h"
 #include "util.h"
-
-namespace {
-long Allocations = 0;
-bool Counting = false;
-}  // namespace
-
-void *operator new(size_t n) {
-  if (Counting) Allocations++;
-  if (void *p = malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void *p) noexcept { free(p); }
-__attribute__((noinline)) void operator delete(void *p, size_t) noexcept { free(p); }
-// The library's temporary buffers (stable_sort) take the nothrow form; it
-// must come from the same malloc that the delete above frees into.
-void *operator new(size_t n, const std::nothrow_t &) noexcept {
-  if (Counting) Allocations++;
-  return malloc(n ? n : 1);
-}
-void operator delete(void *p, const std::nothrow_t &) noexcept { free(p); }
 
 namespace {
 // One res/ tree with both fixture panels, their palettes and pictures.

@@ -10,31 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "allocation_counter.h"
 #include "patient_fixture.h"
 #include "scripted.h"
-
-// Every allocation of the program counted while Counting is set.
-namespace {
-long Allocations = 0;
-bool Counting = false;
-}  // namespace
-
-void *operator new(size_t n) {
-  if (Counting) Allocations++;
-  if (void *p = malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-// Not inlined: where GCC sees free() behind a delete of a new it warns of
-// a mismatch that is none.
-__attribute__((noinline)) void operator delete(void *p) noexcept { free(p); }
-__attribute__((noinline)) void operator delete(void *p, size_t) noexcept { free(p); }
-// The library's temporary buffers (stable_sort) take the nothrow form; it
-// must come from the same malloc that the delete above frees into.
-void *operator new(size_t n, const std::nothrow_t &) noexcept {
-  if (Counting) Allocations++;
-  return malloc(n ? n : 1);
-}
-void operator delete(void *p, const std::nothrow_t &) noexcept { free(p); }
 
 namespace {
 constexpr float H = 1.0f / 120;  // default step, s

@@ -1,8 +1,7 @@
 // The outer loop (selection, set-up of a run, main loop, back to
-// selection), one main-loop pass, the per-pass background work DoFrame, the
-// input poll, and the reset of a running simulation.
+// selection), one main-loop pass, the per-pass background work DoFrame and
+// the reset of a running simulation.
 #include "main_loop.h"
-#include "print_registry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +26,6 @@
 #include "recorder.h"
 #include "platform.h"
 #include "resources.h"
-#include "screen_dump.h"
 #include "script.h"
 #include "selection.h"
 #include "simulation_step.h"

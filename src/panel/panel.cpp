@@ -7,7 +7,7 @@
 PanelStyle StyleTable[MAX_STYLES];
 PanelElement ElementTable[MAX_ELEMENTS];
 int StyleCount = 0;
-PanelLayout CurrentPanelLayout = {800, 0, 0, nullptr};
+PanelLayout CurrentPanelLayout = DEFAULT_PANEL_LAYOUT;
 int ElementCount = 0;
 int HitCount = 0;
 BITMAP *PanelArea = nullptr, *InfoLine = nullptr, *NewsWindow = nullptr, *ButtonStrip = nullptr,

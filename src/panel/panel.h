@@ -112,6 +112,9 @@ struct PanelLayout {
   const DigitGeometry *digits;  // every digit display on this grid; nullptr:
                                 // as many digits as fit, on the style's width
 };
+// An 800 x 600 screen with the panel at the bottom: the layout before a
+// ventilator is chosen, and of a code no ventilator has.
+constexpr PanelLayout DEFAULT_PANEL_LAYOUT = {800, 0, 0, nullptr};
 extern PanelLayout CurrentPanelLayout;
 
 // Index of the n-th (from 1) style whose kind is the lower case of letter;

@@ -21,12 +21,12 @@
 #include "timing.h"
 #include "util.h"
 #include "print_registry.h"
-#include "registry.h"      // ventilators: the codes of "start"
-#include "script_panel.h"  // panel engine: mouse gestures, set
-#include "lung.h"         // patient: outputs, node pressures, parameters
+#include "registry.h"         // ventilators: the codes of "start"
+#include "script_panel.h"     // panel engine: mouse gestures, set
+#include "lung.h"             // patient: outputs, node pressures, parameters
 #include "measurement.h"      // patient: measured values
-#include "simulation_step.h"      // patient: VentPhase, the sample record
-#include "curves.h"       // commands: curve preset, trigger, freeze
+#include "simulation_step.h"  // patient: VentPhase, the sample record
+#include "curves.h"           // curves: preset, trigger, freeze
 
 bool (*SelectionShownSlot)() = nullptr;
 void (*EndRunSlot)() = nullptr;

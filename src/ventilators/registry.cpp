@@ -42,7 +42,7 @@ void UseVentilator(char code) {
   // A ventilator without a row runs with empty slots, never with those of
   // the ventilator of the previous run.
   const Ventilator *v = CurrentVentilator;
-  CurrentPanelLayout = v ? v->panel : PanelLayout{800, 0, 0, nullptr};
+  CurrentPanelLayout = v ? v->panel : DEFAULT_PANEL_LAYOUT;
   VentilatorStepSlot = v ? v->Step : nullptr;
   SettingSlot = v ? v->GetSetting : nullptr;
 }
